@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The app's files: one writable folder for what the game saves, and a list of asset
+// folders searched in order for what it ships.
+class Files {
+public:
+    static Files& get();
+
+    // The folder is created when missing. writablePath() always ends with '/'.
+    void setWritablePath(const std::string& folder);
+    const std::string& writablePath() const { return writable_; }
+
+    void addSearchPath(const std::string& folder);
+    void clearSearchPaths();
+
+    // An absolute or relative path that exists is kept; otherwise each search folder is
+    // tried in order. Empty when the file is nowhere.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+
+    std::optional<std::vector<uint8_t>> readBytes(const std::string& name) const;
+    std::optional<std::string> readText(const std::string& name) const;
+
+    // Writes through a temporary file and a rename, so a reader never sees half a file.
+    bool writeBytes(const std::string& path, const void* data, size_t size) const;
+    bool writeText(const std::string& path, const std::string& text) const {
+        return writeBytes(path, text.data(), text.size());
+    }
+
+private:
+    std::string writable_;
+    std::vector<std::string> searchPaths_;
+};
+
+} // namespace engine
