@@ -1,0 +1,185 @@
+#include "engine/core/Node.h"
+
+#include "engine/core/Action.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+namespace {
+unsigned nextArrival = 0;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (auto& child : children_)
+        child->parent_ = nullptr;
+    Director::get().actionManager().removeAllForTarget(this);
+    Director::get().scheduler().unscheduleAllForTarget(this);
+}
+
+void Node::addChildNode(std::shared_ptr<Node> child, int localZ, int tag) {
+    if (!child || child->parent_)
+        return;
+    child->parent_ = this;
+    child->localZ_ = localZ;
+    child->arrival_ = nextArrival++;
+    if (tag != kNoTag)
+        child->tag_ = tag;
+    Node* raw = child.get();
+    children_.push_back(std::move(child));
+    childrenDirty_ = true;
+    if (running_)
+        raw->onEnter();
+}
+
+void Node::detachChild(size_t index, bool cleanup) {
+    // Keep the child alive until it has left the scene, even when the vector drops it.
+    std::shared_ptr<Node> child = children_[index];
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (child->running_)
+        child->onExit();
+    if (cleanup)
+        child->cleanup();
+    child->parent_ = nullptr;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find_if(children_.begin(), children_.end(), [child](auto& c) { return c.get() == child; });
+    if (it != children_.end())
+        detachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_)
+        parent_->removeChild(this, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    while (!children_.empty())
+        detachChild(children_.size() - 1, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (auto& c : children_)
+        if (c->tag_ == tag)
+            return c.get();
+    return nullptr;
+}
+
+Scene* Node::scene() const {
+    const Node* n = this;
+    while (n->parent_)
+        n = n->parent_;
+    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == localZ_)
+        return;
+    localZ_ = z;
+    if (parent_)
+        parent_->childrenDirty_ = true;
+}
+
+void Node::sortChildrenIfNeeded() {
+    if (!childrenDirty_)
+        return;
+    std::stable_sort(children_.begin(), children_.end(), [](auto& a, auto& b) {
+        return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->arrival_ < b->arrival_;
+    });
+    childrenDirty_ = false;
+}
+
+Affine Node::nodeToParentTransform() const {
+    float rad = -rotation_ * std::numbers::pi_v<float> / 180.0f;
+    float c = std::cos(rad), s = std::sin(rad);
+    Vec2 anchorPts = ignoreAnchor_ ? Vec2{} : Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    Affine t;
+    t.a = c * scaleX_;
+    t.b = s * scaleX_;
+    t.c = -s * scaleY_;
+    t.d = c * scaleY_;
+    // The anchor lands on the position.
+    t.tx = position_.x - (t.a * anchorPts.x + t.c * anchorPts.y);
+    t.ty = position_.y - (t.b * anchorPts.x + t.d * anchorPts.y);
+    return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Action* Node::runAction(std::unique_ptr<Action> action) {
+    if (!action)
+        return nullptr;
+    return Director::get().actionManager().add(this, std::move(action));
+}
+
+void Node::stopAllActions() { Director::get().actionManager().removeAllForTarget(this); }
+void Node::stopAction(Action* action) { Director::get().actionManager().remove(this, action); }
+void Node::stopActionByTag(int tag) { Director::get().actionManager().removeByTag(this, tag); }
+Action* Node::getActionByTag(int tag) const { return Director::get().actionManager().getByTag(this, tag); }
+int Node::numberOfRunningActions() const { return Director::get().actionManager().count(this); }
+
+void Node::schedule(std::function<void(float)> fn, const std::string& key, float interval, unsigned repeat,
+                    float delay) {
+    Director::get().scheduler().schedule(this, std::move(fn), key, interval, repeat, delay);
+}
+
+void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key) {
+    schedule(std::move(fn), key, 0, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) { Director::get().scheduler().unschedule(this, key); }
+void Node::unscheduleAllCallbacks() { Director::get().scheduler().unscheduleAllForTarget(this); }
+bool Node::isScheduled(const std::string& key) const { return Director::get().scheduler().isScheduled(this, key); }
+
+void Node::onEnter() {
+    running_ = true;
+    // Index loop: a child's onEnter may add children here.
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (!children_[i]->running_)
+            children_[i]->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->running_)
+            children_[i]->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    for (auto& c : children_)
+        c->cleanup();
+}
+
+void Node::draw(Renderer&, const Affine&, float) {}
+
+void Node::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
+    if (!visible_)
+        return;
+    sortChildrenIfNeeded();
+    Affine world = parentWorld * nodeToParentTransform();
+    float opacity = parentOpacity * static_cast<float>(opacity_) / 255.0f;
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
+        children_[i]->visit(renderer, world, opacity);
+    draw(renderer, world, opacity);
+    for (; i < children_.size(); ++i)
+        children_[i]->visit(renderer, world, opacity);
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+// Timed callbacks of nodes, driven only by update(dt). An interval shorter than a frame
+// catches up: a 0.01 s timer fires about 100 times a second, several times in one frame.
+// Iteration meets mutation here: callbacks may schedule and unschedule. Unscheduled entries are
+// marked and released after the walk; entries added during the walk first run next frame.
+class Scheduler {
+public:
+    static constexpr unsigned kForever = 0xffffffffu;
+
+    // `repeat` counts the calls after the first; kForever never stops.
+    void schedule(Node* target, std::function<void(float)> fn, const std::string& key, double interval,
+                  unsigned repeat, double delay);
+    void unschedule(const Node* target, const std::string& key);
+    void unscheduleAllForTarget(const Node* target);
+    void unscheduleAll();
+    bool isScheduled(const Node* target, const std::string& key) const;
+
+    void update(double dt);
+
+private:
+    struct Entry {
+        Node* target;
+        std::weak_ptr<Node> keepAlive;
+        std::string key;
+        std::function<void(float)> fn;
+        double interval;
+        double delay;
+        double elapsed = 0;
+        unsigned remaining;
+        bool delayDone;
+        bool dead = false;
+    };
+    void compact();
+
+    std::vector<Entry> entries_;
+    bool updating_ = false;
+};
+
+} // namespace engine
