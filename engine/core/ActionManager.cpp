@@ -65,8 +65,8 @@ Action* ActionManager::getByTag(const Node* target, int tag) const {
 }
 
 int ActionManager::count(const Node* target) const {
-    return static_cast<int>(
-        std::count_if(entries_.begin(), entries_.end(), [target](auto& e) { return !e.dead && e.target == target; }));
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                          [target](auto& e) { return !e.dead && e.target == target; }));
 }
 
 void ActionManager::update(double dt) {

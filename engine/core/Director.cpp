@@ -46,7 +46,9 @@ void Director::replaceScene(std::shared_ptr<Scene> scene, double duration, Color
     next_ = std::make_shared<FadeTransition>(from, std::move(scene), duration, color);
 }
 
-bool Director::inTransition() const { return dynamic_cast<FadeTransition*>(running_.get()) != nullptr; }
+bool Director::inTransition() const {
+    return dynamic_cast<FadeTransition*>(running_.get()) != nullptr;
+}
 
 void Director::setNextScene() {
     std::shared_ptr<Scene> old = std::move(running_);
@@ -100,7 +102,8 @@ int Director::addFrameHook(std::function<void(double)> hook) {
 }
 
 void Director::removeFrameHook(int id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](auto& h) { return h.id == id; }), hooks_.end());
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](auto& h) { return h.id == id; }),
+                 hooks_.end());
 }
 
 void Director::reset() {

@@ -100,7 +100,8 @@ void Node::sortChildrenIfNeeded() {
 Affine Node::nodeToParentTransform() const {
     float rad = -rotation_ * std::numbers::pi_v<float> / 180.0f;
     float c = std::cos(rad), s = std::sin(rad);
-    Vec2 anchorPts = ignoreAnchor_ ? Vec2{} : Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    Vec2 anchorPts =
+        ignoreAnchor_ ? Vec2{} : Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     Affine t;
     t.a = c * scaleX_;
     t.b = s * scaleX_;
@@ -125,11 +126,21 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     return Director::get().actionManager().add(this, std::move(action));
 }
 
-void Node::stopAllActions() { Director::get().actionManager().removeAllForTarget(this); }
-void Node::stopAction(Action* action) { Director::get().actionManager().remove(this, action); }
-void Node::stopActionByTag(int tag) { Director::get().actionManager().removeByTag(this, tag); }
-Action* Node::getActionByTag(int tag) const { return Director::get().actionManager().getByTag(this, tag); }
-int Node::numberOfRunningActions() const { return Director::get().actionManager().count(this); }
+void Node::stopAllActions() {
+    Director::get().actionManager().removeAllForTarget(this);
+}
+void Node::stopAction(Action* action) {
+    Director::get().actionManager().remove(this, action);
+}
+void Node::stopActionByTag(int tag) {
+    Director::get().actionManager().removeByTag(this, tag);
+}
+Action* Node::getActionByTag(int tag) const {
+    return Director::get().actionManager().getByTag(this, tag);
+}
+int Node::numberOfRunningActions() const {
+    return Director::get().actionManager().count(this);
+}
 
 void Node::schedule(std::function<void(float)> fn, const std::string& key, float interval, unsigned repeat,
                     float delay) {
@@ -140,9 +151,15 @@ void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::s
     schedule(std::move(fn), key, 0, 0, delay);
 }
 
-void Node::unschedule(const std::string& key) { Director::get().scheduler().unschedule(this, key); }
-void Node::unscheduleAllCallbacks() { Director::get().scheduler().unscheduleAllForTarget(this); }
-bool Node::isScheduled(const std::string& key) const { return Director::get().scheduler().isScheduled(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::get().scheduler().unschedule(this, key);
+}
+void Node::unscheduleAllCallbacks() {
+    Director::get().scheduler().unscheduleAllForTarget(this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Director::get().scheduler().isScheduled(this, key);
+}
 
 void Node::onEnter() {
     running_ = true;

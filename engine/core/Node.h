@@ -91,7 +91,9 @@ public:
     Vec2 convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
     Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
     // The axis-aligned box of the transformed content, in the parent's space.
-    Rect boundingBox() const { return nodeToParentTransform().applyRect({0, 0, contentSize_.width, contentSize_.height}); }
+    Rect boundingBox() const {
+        return nodeToParentTransform().applyRect({0, 0, contentSize_.width, contentSize_.height});
+    }
 
     // Actions.
     Action* runAction(std::unique_ptr<Action> action);

@@ -37,6 +37,8 @@ void LayerColor::draw(Renderer& renderer, const Affine& world, float opacity) {
         fill(renderer, *this, world, opacity);
 }
 
-void LayerColor::setFillFunction(FillFunction f) { fill = f; }
+void LayerColor::setFillFunction(FillFunction f) {
+    fill = f;
+}
 
 } // namespace engine

@@ -23,8 +23,8 @@ void Scheduler::schedule(Node* target, std::function<void(float)> fn, const std:
             e.elapsed = 0;
             return;
         }
-    entries_.push_back(Entry{target, target->weak_from_this(), key, std::move(fn), interval, delay, 0, repeat,
-                             delay <= 0});
+    entries_.push_back(
+        Entry{target, target->weak_from_this(), key, std::move(fn), interval, delay, 0, repeat, delay <= 0});
 }
 
 void Scheduler::unschedule(const Node* target, const std::string& key) {

@@ -14,8 +14,12 @@ MessageBoxHandler& boxHandler() {
 }
 } // namespace
 
-void setOpenUrlHandler(OpenUrlHandler handler) { urlHandler() = std::move(handler); }
-void setMessageBoxHandler(MessageBoxHandler handler) { boxHandler() = std::move(handler); }
+void setOpenUrlHandler(OpenUrlHandler handler) {
+    urlHandler() = std::move(handler);
+}
+void setMessageBoxHandler(MessageBoxHandler handler) {
+    boxHandler() = std::move(handler);
+}
 
 bool openURL(const std::string& url) {
     if (!urlHandler()) {

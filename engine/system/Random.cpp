@@ -36,8 +36,12 @@ Pcg32& generator() {
 
 } // namespace
 
-uint32_t random32() { return generator().next(); }
+uint32_t random32() {
+    return generator().next();
+}
 
-void seedRandom(uint32_t seed) { generator().seed(seed); }
+void seedRandom(uint32_t seed) {
+    generator().seed(seed);
+}
 
 } // namespace engine

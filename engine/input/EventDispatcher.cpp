@@ -1,0 +1,183 @@
+#include "engine/input/EventDispatcher.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace engine {
+
+EventDispatcher& EventDispatcher::get() {
+    static EventDispatcher dispatcher;
+    return dispatcher;
+}
+
+EventDispatcher::EventDispatcher() {
+    Director::get().addFrameHook([this](double) { dispatchPending(); });
+}
+
+void EventDispatcher::addListener(std::shared_ptr<Listener> listener, Node* node) {
+    if (!listener || !node)
+        return;
+    entries_.push_back({std::move(listener), node->weak_from_this(), node});
+}
+
+void EventDispatcher::removeListener(const Listener* listener) {
+    std::erase_if(entries_, [listener](auto& e) { return e.listener.get() == listener; });
+}
+
+void EventDispatcher::removeListenersForNode(const Node* node) {
+    std::erase_if(entries_, [node](auto& e) { return e.raw == node; });
+}
+
+void EventDispatcher::removeAllListeners() {
+    entries_.clear();
+    claims_.clear();
+    touches_.clear();
+}
+
+void EventDispatcher::queueTouchBegan(int id, Vec2 view) {
+    queue_.push_back({Phase::Began, id, view, KeyCode::Other});
+}
+void EventDispatcher::queueTouchMoved(int id, Vec2 view) {
+    queue_.push_back({Phase::Moved, id, view, KeyCode::Other});
+}
+void EventDispatcher::queueTouchEnded(int id, Vec2 view) {
+    queue_.push_back({Phase::Ended, id, view, KeyCode::Other});
+}
+void EventDispatcher::queueTouchCancelled(int id, Vec2 view) {
+    queue_.push_back({Phase::Cancelled, id, view, KeyCode::Other});
+}
+void EventDispatcher::queueKeyPressed(KeyCode key) {
+    queue_.push_back({Phase::KeyDown, 0, {}, key});
+}
+void EventDispatcher::queueKeyReleased(KeyCode key) {
+    queue_.push_back({Phase::KeyUp, 0, {}, key});
+}
+
+void EventDispatcher::dispatchPending() {
+    // A listener may queue input (a test or script) while we deliver: that waits a frame.
+    delivering_.swap(queue_);
+    for (auto& e : delivering_)
+        dispatch(e);
+    delivering_.clear();
+}
+
+bool EventDispatcher::live(const Entry& e) const {
+    if (!e.listener->isEnabled())
+        return false;
+    auto node = e.node.lock();
+    return node && node->isRunning() && !Director::get().inTransition();
+}
+
+void EventDispatcher::refreshOrder() {
+    // Entries of nodes that are gone are dropped here, the one place that walks them all.
+    std::erase_if(entries_, [](auto& e) { return e.node.expired(); });
+    ordered_.clear();
+    Scene* scene = Director::get().runningScene();
+    if (!scene)
+        return;
+    std::unordered_map<const Node*, size_t> rank;
+    size_t counter = 0;
+    auto walk = [&](auto& self, Node* n) -> void {
+        n->sortChildrenIfNeeded();
+        const auto& kids = n->children();
+        size_t i = 0;
+        for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i)
+            self(self, kids[i].get());
+        rank[n] = counter++;
+        for (; i < kids.size(); ++i)
+            self(self, kids[i].get());
+    };
+    walk(walk, scene);
+    for (auto& e : entries_)
+        if (rank.count(e.raw))
+            ordered_.push_back(e);
+    std::stable_sort(ordered_.begin(), ordered_.end(), [&](const Entry& a, const Entry& b) {
+        float za = a.raw->globalZOrder(), zb = b.raw->globalZOrder();
+        if (za != zb)
+            return za > zb;
+        return rank[a.raw] > rank[b.raw];
+    });
+}
+
+void EventDispatcher::dispatch(const RawEvent& e) {
+    if (e.phase == Phase::KeyDown || e.phase == Phase::KeyUp) {
+        dispatchKey(e.phase, e.key);
+        return;
+    }
+    Size visible = Director::get().visibleSize();
+    Vec2 world{e.view.x, visible.height - e.view.y};
+    Touch& t = touches_[e.id];
+    t.id = e.id;
+    t.viewLocation = e.view;
+    if (e.phase == Phase::Began) {
+        t.startLocation = t.previousLocation = t.location = world;
+    } else {
+        t.previousLocation = t.location;
+        t.location = world;
+    }
+    dispatchTouch(e.phase, t);
+    if (e.phase == Phase::Ended || e.phase == Phase::Cancelled) {
+        claims_.erase(e.id);
+        touches_.erase(e.id);
+    }
+}
+
+void EventDispatcher::dispatchTouch(Phase phase, Touch& touch) {
+    refreshOrder();
+    auto claim = claims_.find(touch.id);
+    if (phase == Phase::Began) {
+        claims_.erase(touch.id);
+        for (auto& e : ordered_) {
+            auto* one = dynamic_cast<TouchOneByOneListener*>(e.listener.get());
+            if (!one || !live(e) || !one->onTouchBegan)
+                continue;
+            if (one->onTouchBegan(touch)) {
+                claims_[touch.id] = std::static_pointer_cast<TouchOneByOneListener>(e.listener);
+                return;
+            }
+        }
+    } else if (claim != claims_.end()) {
+        // The claimer keeps the gesture even if it was disabled meanwhile, so it can let go.
+        auto listener = claim->second;
+        if (phase == Phase::Moved && listener->onTouchMoved)
+            listener->onTouchMoved(touch);
+        else if (phase == Phase::Ended && listener->onTouchEnded)
+            listener->onTouchEnded(touch);
+        else if (phase == Phase::Cancelled && listener->onTouchCancelled)
+            listener->onTouchCancelled(touch);
+        return;
+    }
+    batch_.assign(1, &touch);
+    for (auto& e : ordered_) {
+        auto* all = dynamic_cast<TouchAllAtOnceListener*>(e.listener.get());
+        if (!all || !live(e))
+            continue;
+        const auto& handler = phase == Phase::Began   ? all->onTouchesBegan
+                              : phase == Phase::Moved ? all->onTouchesMoved
+                              : phase == Phase::Ended ? all->onTouchesEnded
+                                                      : all->onTouchesCancelled;
+        if (handler) {
+            auto run = handler;
+            run(batch_);
+        }
+    }
+}
+
+void EventDispatcher::dispatchKey(Phase phase, KeyCode key) {
+    refreshOrder();
+    for (auto& e : ordered_) {
+        auto* keys = dynamic_cast<KeyListener*>(e.listener.get());
+        if (!keys || !live(e))
+            continue;
+        const auto& handler = phase == Phase::KeyDown ? keys->onKeyPressed : keys->onKeyReleased;
+        if (handler) {
+            auto run = handler;
+            run(key);
+        }
+    }
+}
+
+} // namespace engine

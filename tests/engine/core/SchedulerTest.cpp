@@ -1,0 +1,84 @@
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+struct SchedulerTest : ::testing::Test {
+    void SetUp() override {
+        Director::get().reset();
+        scene = Scene::create();
+        Director::get().runWithScene(scene);
+        node = scene->addChild(Node::create());
+    }
+    void TearDown() override { Director::get().reset(); }
+    void seconds(double s) {
+        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i)
+            Director::get().step(1.0 / 60);
+    }
+    std::shared_ptr<Scene> scene;
+    Node* node;
+};
+
+TEST_F(SchedulerTest, IntervalsCatchUpWithinAFrame) {
+    struct Case {
+        float interval;
+        double seconds;
+        int calls;
+    };
+    const Case cases[] = {{0, 1, 60}, {0.1f, 1, 10}, {0.01f, 1, 100}, {0.01f, 10, 1000}, {0.5f, 1.2, 2}};
+    for (const auto& c : cases) {
+        int calls = 0;
+        node->schedule([&](float) { ++calls; }, "tick", c.interval);
+        seconds(c.seconds);
+        node->unschedule("tick");
+        EXPECT_EQ(calls, c.calls) << "interval " << c.interval << " over " << c.seconds << " s";
+    }
+}
+
+TEST_F(SchedulerTest, OnceFiresInTheFrameThatCrossesItsDelay) {
+    std::vector<unsigned long> firedAt;
+    node->scheduleOnce([&](float) { firedAt.push_back(Director::get().frames()); }, 0.5f, "once");
+    seconds(2);
+    EXPECT_EQ(firedAt, std::vector<unsigned long>{30});
+}
+
+TEST_F(SchedulerTest, RepeatCountsCallsAfterTheFirst) {
+    int calls = 0;
+    node->schedule([&](float) { ++calls; }, "r", 0.1f, 2);
+    seconds(1);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
+    int a = 0, b = 0;
+    node->schedule(
+        [&](float) {
+            if (++a == 3) {
+                node->unschedule("a");
+                node->unschedule("b");
+            }
+        },
+        "a", 0.01f);
+    node->schedule([&](float) { ++b; }, "b", 0.0f);
+    seconds(1);
+    EXPECT_EQ(a, 3) << "the catch-up loop stops once unscheduled";
+    EXPECT_LE(b, 2);
+}
+
+TEST_F(SchedulerTest, CallbacksOfARemovedNodeStop) {
+    int calls = 0;
+    node->schedule(
+        [&](float) {
+            if (++calls == 2)
+                node->removeFromParent();
+        },
+        "t", 0.1f);
+    seconds(1);
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace

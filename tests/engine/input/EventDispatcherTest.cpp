@@ -1,0 +1,110 @@
+#include "engine/input/EventDispatcher.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+struct InputTest : ::testing::Test {
+    void SetUp() override {
+        Director::get().reset();
+        Director::get().setVisibleSize({768, 1024});
+        EventDispatcher::get().removeAllListeners();
+        scene = Scene::create();
+        Director::get().runWithScene(scene);
+    }
+    void TearDown() override {
+        EventDispatcher::get().removeAllListeners();
+        Director::get().reset();
+    }
+    void step() { Director::get().step(1.0 / 60); }
+    std::shared_ptr<TouchAllAtOnceListener> recorder(Node* node, const std::string& name) {
+        auto l = TouchAllAtOnceListener::create();
+        l->onTouchesBegan = [this, name](const std::vector<Touch*>& t) {
+            log += name + "@" + std::to_string(int(t[0]->location.y)) + " ";
+        };
+        EventDispatcher::get().addListener(l, node);
+        return l;
+    }
+    std::shared_ptr<Scene> scene;
+    std::string log;
+};
+
+TEST_F(InputTest, TopMostNodeHearsFirstAndViewYIsFlipped) {
+    auto low = scene->addChild(Node::create(), 1);
+    auto high = scene->addChild(Node::create(), 5);
+    auto child = low->addChild(Node::create());
+    auto front = scene->addChild(Node::create(), 0);
+    front->setGlobalZOrder(2);
+    recorder(low, "low");
+    recorder(high, "high");
+    recorder(child, "child");
+    recorder(front, "front");
+    EventDispatcher::get().queueTouchBegan(0, {10, 24});
+    EXPECT_EQ(log, "") << "input waits for the step";
+    step();
+    EXPECT_EQ(log, "front@1000 high@1000 child@1000 low@1000 ");
+}
+
+TEST_F(InputTest, DisabledListenersAndNodesOutsideTheSceneHearNothing) {
+    auto in = scene->addChild(Node::create());
+    auto out = Node::create();
+    auto off = recorder(in, "off");
+    off->setEnabled(false);
+    recorder(out.get(), "out");
+    recorder(in, "on");
+    EventDispatcher::get().queueTouchBegan(0, {1, 1});
+    step();
+    EXPECT_EQ(log, "on@1023 ");
+}
+
+TEST_F(InputTest, AClaimedTouchIsSwallowedForTheWholeGesture) {
+    auto button = scene->addChild(Node::create(), 10);
+    auto one = TouchOneByOneListener::create();
+    int moved = 0, ended = 0;
+    one->onTouchBegan = [](Touch& t) { return t.location.x < 100; };
+    one->onTouchMoved = [&](Touch&) { ++moved; };
+    one->onTouchEnded = [&](Touch&) { ++ended; };
+    EventDispatcher::get().addListener(one, button);
+    auto all = TouchAllAtOnceListener::create();
+    int sceneSaw = 0;
+    all->onTouchesBegan = all->onTouchesMoved = all->onTouchesEnded = [&](auto&) { ++sceneSaw; };
+    EventDispatcher::get().addListener(all, scene.get());
+
+    auto& d = EventDispatcher::get();
+    d.queueTouchBegan(0, {50, 50});
+    d.queueTouchMoved(0, {300, 50});
+    d.queueTouchEnded(0, {300, 50});
+    step();
+    EXPECT_EQ(sceneSaw, 0);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(ended, 1);
+
+    d.queueTouchBegan(1, {500, 50});
+    d.queueTouchEnded(1, {500, 50});
+    step();
+    EXPECT_EQ(sceneSaw, 2) << "a touch that hits no item goes on to the scene";
+}
+
+TEST_F(InputTest, KeyReleasedAndAListenerRemovingItsNode) {
+    auto node = scene->addChild(Node::create());
+    auto keys = KeyListener::create();
+    int released = 0;
+    keys->onKeyReleased = [&](KeyCode k) {
+        EXPECT_EQ(k, KeyCode::Back);
+        ++released;
+        node->removeFromParent();
+    };
+    EventDispatcher::get().addListener(keys, node);
+    EventDispatcher::get().queueKeyReleased(KeyCode::Back);
+    EventDispatcher::get().queueKeyReleased(KeyCode::Back);
+    step();
+    EXPECT_EQ(released, 1);
+}
+
+} // namespace
