@@ -3,6 +3,7 @@
 #include "engine/core/ActionManager.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,14 @@ class Director {
 public:
     static Director& get();
     ~Director();
+
+    // The surface the game is shown on. Setting a view makes its frame size the visible size.
+    View* view() const { return view_.get(); }
+    void setView(std::unique_ptr<View> view) {
+        view_ = std::move(view);
+        if (view_)
+            visibleSize_ = view_->frameSize();
+    }
 
     Size visibleSize() const { return visibleSize_; }
     Vec2 visibleOrigin() const { return visibleOrigin_; }
@@ -105,6 +114,7 @@ private:
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
     SceneDrawer* drawer_ = nullptr;
+    std::unique_ptr<View> view_;
 };
 
 } // namespace engine
