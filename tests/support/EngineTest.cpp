@@ -1,0 +1,114 @@
+#include "EngineTest.h"
+
+#include "engine/core/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Settings.h"
+#include "engine/system/Log.h"
+#include "engine/system/Platform.h"
+#include "engine/system/Random.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace testsupport {
+
+using namespace engine;
+
+void EngineTest::SetUp() {
+    Director& d = Director::get();
+    d.reset();
+    d.setDrawingEnabled(false);
+    d.setVisibleSize({768, 1024});
+    EventDispatcher::get().removeAllListeners();
+
+    char pattern[] = "/tmp/dk-test-XXXXXX";
+    folder_ = std::string(mkdtemp(pattern)) + "/";
+    Files::get().setWritablePath(folder_);
+    Files::get().clearSearchPaths();
+    if (const char* assets = std::getenv("DK_ASSETS"))
+        Files::get().addSearchPath(assets);
+    Settings::get().open(folder_ + "settings.db");
+
+    auto audio = std::make_unique<RecordingAudio>([] { return Director::get().time(); });
+    audio_ = audio.get();
+    setAudioEngine(std::move(audio));
+
+    setLogToStderr(std::getenv("DK_TEST_LOG") != nullptr);
+    sink_ = addLogSink([this](const std::string& tag, const std::string& line) {
+        logLines_.push_back(tag + ": " + line);
+    });
+    setOpenUrlHandler([this](const std::string& url) {
+        urls_.push_back(url);
+        return true;
+    });
+    setMessageBoxHandler([this](const std::string& message, const std::string& title) {
+        boxes_.push_back({message, title});
+    });
+    seedRandom(1);
+}
+
+void EngineTest::TearDown() {
+    Director::get().reset();
+    EventDispatcher::get().removeAllListeners();
+    Settings::get().close();
+    removeLogSink(sink_);
+    setOpenUrlHandler({});
+    setMessageBoxHandler({});
+    setAudioEngine(nullptr);
+    audio_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+void EngineTest::useSize(float width, float height) { Director::get().setVisibleSize({width, height}); }
+
+void EngineTest::frames(int n) {
+    for (int i = 0; i < n; ++i)
+        Director::get().step(kFrame);
+}
+
+void EngineTest::runFor(double seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
+
+Vec2 EngineTest::toView(Vec2 world) const { return {world.x, Director::get().visibleSize().height - world.y}; }
+
+void EngineTest::press(Vec2 p) {
+    finger_ = p;
+    EventDispatcher::get().queueTouchBegan(0, toView(p));
+    frames(1);
+}
+
+void EngineTest::moveTo(Vec2 p, int steps) {
+    Vec2 from = finger_;
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        finger_ = from + (p - from) * t;
+        EventDispatcher::get().queueTouchMoved(0, toView(finger_));
+        frames(1);
+    }
+}
+
+void EngineTest::release() {
+    EventDispatcher::get().queueTouchEnded(0, toView(finger_));
+    frames(1);
+}
+
+void EngineTest::tap(Vec2 p) {
+    press(p);
+    release();
+}
+
+void EngineTest::backKey() {
+    EventDispatcher::get().queueKeyReleased(KeyCode::Back);
+    frames(1);
+}
+
+bool EngineTest::logged(const std::string& text) const {
+    for (auto& l : logLines_)
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace testsupport
