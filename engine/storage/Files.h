@@ -13,10 +13,16 @@ class Files {
 public:
     static Files& get();
 
+    // The desktop's per-user data folder for the app: $XDG_DATA_HOME/<appName>/, or
+    // ~/.local/share/<appName>/ when that is unset or not absolute. Not created here.
+    static std::string defaultWritableFolder(const std::string& appName);
+
     // The folder is created when missing. writablePath() always ends with '/'.
     void setWritablePath(const std::string& folder);
     const std::string& writablePath() const { return writable_; }
 
+    // Folders are searched in the order they were added; adding one again changes nothing.
+    // Set them up at start: lookups may run on any thread, changes may not.
     void addSearchPath(const std::string& folder);
     void clearSearchPaths();
 
@@ -29,13 +35,14 @@ public:
     std::optional<std::string> readText(const std::string& name) const;
 
     // Writes through a temporary file and a rename, so a reader never sees half a file.
+    // The path is used as given (join writablePath() for saves); its folder must exist.
     bool writeBytes(const std::string& path, const void* data, size_t size) const;
     bool writeText(const std::string& path, const std::string& text) const {
         return writeBytes(path, text.data(), text.size());
     }
 
 private:
-    std::string writable_;
+    std::string writable_ = "./";
     std::vector<std::string> searchPaths_;
 };
 

@@ -1,0 +1,173 @@
+#include "engine/storage/Files.h"
+
+#include "engine/system/Log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+std::string withSlash(std::string folder) {
+    if (folder.empty())
+        return "./";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+template <typename Buffer>
+std::optional<Buffer> readWhole(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    Buffer out;
+    char chunk[16384];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        out.insert(out.end(), chunk, chunk + got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return std::nullopt;
+    return out;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Opens a fresh temporary next to the target, so the rename stays on one file system. O_EXCL
+// keeps two writers (or two processes) from sharing one; 0666 lets the umask decide, as it
+// would for a plain open.
+int openTemp(const std::string& path, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tempPath = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+Files& Files::get() {
+    static Files files;
+    return files;
+}
+
+std::string Files::defaultWritableFolder(const std::string& appName) {
+    // Relative values are to be ignored, so a stray setting cannot aim saves at the current folder.
+    std::string app = appName.empty() ? std::string() : withSlash(appName);
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return withSlash(xdg) + app;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0')
+        return withSlash(home) + ".local/share/" + app;
+    return withSlash(app);
+}
+
+void Files::setWritablePath(const std::string& folder) {
+    writable_ = withSlash(folder);
+    std::error_code ec;
+    fs::create_directories(writable_, ec);
+    if (ec)
+        log("Files", "cannot create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+}
+
+void Files::addSearchPath(const std::string& folder) {
+    std::string path = withSlash(folder);
+    for (const auto& known : searchPaths_)
+        if (known == path)
+            return;
+    searchPaths_.push_back(std::move(path));
+}
+
+void Files::clearSearchPaths() {
+    searchPaths_.clear();
+}
+
+std::string Files::fullPath(const std::string& name) const {
+    if (name.empty())
+        return {};
+    if (isFile(name))
+        return name;
+    if (name.front() == '/')
+        return {};
+    for (const auto& folder : searchPaths_) {
+        std::string candidate = folder + name;
+        if (isFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+std::optional<std::vector<uint8_t>> Files::readBytes(const std::string& name) const {
+    std::string path = fullPath(name);
+    if (path.empty())
+        return std::nullopt;
+    return readWhole<std::vector<uint8_t>>(path);
+}
+
+std::optional<std::string> Files::readText(const std::string& name) const {
+    std::string path = fullPath(name);
+    if (path.empty())
+        return std::nullopt;
+    return readWhole<std::string>(path);
+}
+
+bool Files::writeBytes(const std::string& path, const void* data, size_t size) const {
+    if (path.empty())
+        return false;
+    std::string tempPath;
+    int fd = openTemp(path, tempPath);
+    if (fd < 0) {
+        log("Files", "cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // fsync before the rename: otherwise a crash can leave the new name on an empty file.
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        log("Files", "cannot write %s: %s", path.c_str(), std::strerror(err));
+    }
+    return ok;
+}
+
+} // namespace engine
