@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the command line of the desktop program asks for.
+struct DesktopOptions {
+    // The device being played on: the game's visible size, whatever the zoom.
+    int width = 768;
+    int height = 1024;
+    // Window pixels per device pixel, to fit a tall device on a small screen.
+    double zoom = 1;
+    bool headless = false;
+    // Game time after which the program stops; none runs until the game ends.
+    std::optional<double> seconds;
+    std::string screenshot;
+    std::string script;
+    std::string logFile;
+    std::string dataDir;
+    std::string assetsDir;
+    std::optional<uint32_t> seed;
+    std::string promoHost;
+    bool debug = false;
+    bool offline = false;
+    bool demo = false;
+    bool help = false;
+};
+
+struct OptionsResult {
+    DesktopOptions options;
+    // Empty when the command line was understood.
+    std::string error;
+};
+
+// Options take their value as the next argument or after '=' ("--size=1080x1920").
+OptionsResult parseOptions(const std::vector<std::string>& args);
+
+std::string helpText(const std::string& program);
+
+} // namespace platform

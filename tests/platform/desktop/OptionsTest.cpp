@@ -1,0 +1,88 @@
+#include "platform/desktop/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using platform::DesktopOptions;
+using platform::parseOptions;
+
+TEST(DesktopOptions, NoArgumentsGiveAPortraitTabletWindow) {
+    auto r = parseOptions({});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.width, 768);
+    EXPECT_EQ(r.options.height, 1024);
+    EXPECT_EQ(r.options.zoom, 1);
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.seconds);
+    EXPECT_FALSE(r.options.seed);
+}
+
+struct Accepted {
+    std::vector<std::string> args;
+    std::function<bool(const DesktopOptions&)> check;
+};
+
+TEST(DesktopOptions, AcceptedValues) {
+    const Accepted cases[] = {
+        {{"--size", "1080x1920"}, [](auto& o) { return o.width == 1080 && o.height == 1920; }},
+        {{"--size=1536x1024"}, [](auto& o) { return o.width == 1536 && o.height == 1024; }},
+        {{"--zoom", "0.5"}, [](auto& o) { return o.zoom == 0.5; }},
+        {{"--seconds", "0"}, [](auto& o) { return o.seconds == 0.0; }},
+        {{"--seconds=2.5"}, [](auto& o) { return o.seconds == 2.5; }},
+        {{"--seed", "0"}, [](auto& o) { return o.seed == 0u; }},
+        {{"--seed", "4294967295"}, [](auto& o) { return o.seed == 4294967295u; }},
+        {{"--promo-host", "https://example.org/?a=b"},
+         [](auto& o) { return o.promoHost == "https://example.org/?a=b"; }},
+        {{"--promo-host=https://example.org/?a=b"},
+         [](auto& o) { return o.promoHost == "https://example.org/?a=b"; }},
+        {{"--headless", "--debug", "--offline", "--demo", "--help"},
+         [](auto& o) { return o.headless && o.debug && o.offline && o.demo && o.help; }},
+        {{"--screenshot", "a.png", "--script", "s.txt", "--log", "l.txt", "--data", "d", "--assets", "p"},
+         [](auto& o) {
+             return o.screenshot == "a.png" && o.script == "s.txt" && o.logFile == "l.txt" &&
+                    o.dataDir == "d" && o.assetsDir == "p";
+         }},
+        // The last of a repeated option wins, as a wrapper script appending its own expects.
+        {{"--size", "100x100", "--size", "200x300"},
+         [](auto& o) { return o.width == 200 && o.height == 300; }},
+    };
+    for (auto& c : cases) {
+        auto r = parseOptions(c.args);
+        EXPECT_EQ(r.error, "") << c.args[0];
+        EXPECT_TRUE(c.check(r.options)) << c.args[0];
+    }
+}
+
+TEST(DesktopOptions, RejectedArgumentsSayWhy) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-h"}, "unknown option -h"},
+        {{"1080x1920"}, "unknown option 1080x1920"},
+        {{"--size"}, "--size needs WxH"},
+        {{"--headless", "--seconds"}, "--seconds needs N"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--size", "1080"}, "bad value for --size: \"1080\""},
+        {{"--size", "0x100"}, "bad value for --size: \"0x100\""},
+        {{"--size", "x1920"}, "bad value for --size: \"x1920\""},
+        {{"--size", "1080x"}, "bad value for --size: \"1080x\""},
+        {{"--size", "-5x10"}, "bad value for --size: \"-5x10\""},
+        {{"--size", "10x10x10"}, "bad value for --size: \"10x10x10\""},
+        {{"--size", "9000x100"}, "bad value for --size: \"9000x100\""},
+        {{"--zoom", "0"}, "bad value for --zoom: \"0\""},
+        {{"--zoom", "half"}, "bad value for --zoom: \"half\""},
+        {{"--seconds", "-1"}, "bad value for --seconds: \"-1\""},
+        {{"--seconds", "inf"}, "bad value for --seconds: \"inf\""},
+        {{"--seconds", "nan"}, "bad value for --seconds: \"nan\""},
+        {{"--seconds", "5s"}, "bad value for --seconds: \"5s\""},
+        {{"--seed", "4294967296"}, "bad value for --seed: \"4294967296\""},
+        {{"--seed", "-1"}, "bad value for --seed: \"-1\""},
+        {{"--screenshot="}, "bad value for --screenshot: \"\""},
+    };
+    for (auto& [args, error] : cases)
+        EXPECT_EQ(parseOptions(args).error, error) << args[0];
+}
+
+} // namespace
