@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+struct HttpResponse;
+}
+
+// The promotion web service's two feeds, their cached files and the poster turns. The pop-ups
+// (RingAlert, RingAlert_MoreGame) drive the flow; this is what they share.
+namespace promo {
+
+inline constexpr const char* kRequestTag = "GET test1";
+inline constexpr const char* kGameListPath = "/webservice/api/moregames/28";
+inline constexpr const char* kPosterPath = "/webservice/api/banner/28";
+inline constexpr const char* kGameListFile = "moregame.json";
+inline constexpr const char* kPosterFile = "bannerFile.json";
+inline constexpr int kPosterTurns = 5;
+
+// promoServiceHost followed by the path.
+std::string endpoint(const char* path);
+
+// Writes the body into the writable folder under `name` (created or truncated) and logs
+// "Path= %s". Returns the full path, empty when the file could not be written.
+std::string writeFeedFile(const std::vector<uint8_t>& body, const std::string& name);
+
+// The saved feed read back whole; empty when missing. Fewer than 3 bytes means "no feed".
+std::string readFeedFile(const std::string& name);
+inline bool isUsableFeed(const std::string& text) {
+    return text.size() >= 3;
+}
+
+// Fills webStrIconURL, webStrMoregameURL and webStrName from a game-list document, logging each
+// entry, and gives the number of entries read (at most the 100 places of the tables). A
+// document of the wrong shape, or an entry whose members are not texts, gives 0 and stores
+// nothing: network input never reaches the tables half-checked.
+int loadGameList(const std::string& text);
+
+struct PosterEntry {
+    std::string pictureUrl;
+    std::string link;
+};
+// The poster of `turn` for the orientation (1 landscape, else portrait): the last element of
+// "banner<turn>". Nothing when the document or the element is of the wrong shape.
+std::optional<PosterEntry> readPoster(const std::string& text, int turn, int orientation);
+
+// A turn read from the settings, outside 1 to 5 taken as 1; and the turn after it.
+int posterTurn(int stored);
+int nextPosterTurn(int turn);
+// "webPoster<turn>.png" for a turn in 1 to 5.
+std::string posterFileName(int turn);
+
+// The three lines a failed feed request leaves in the log.
+void logFeedFailure(const engine::HttpResponse& response);
+
+} // namespace promo

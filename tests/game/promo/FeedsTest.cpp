@@ -1,0 +1,121 @@
+#include "game/promo/Feeds.h"
+#include "game/app/Globals.h"
+#include "tests/support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string gameList(int entries) {
+    std::string s = R"({"moregame":[)";
+    for (int i = 0; i < entries; ++i) {
+        if (i)
+            s += ",";
+        s += R"({"icon":"http://h/i)" + std::to_string(i) + R"(.png","ituneslink":"market://g)" +
+             std::to_string(i) + R"(","appname":"Game )" + std::to_string(i) + R"("})";
+    }
+    return s + "]}";
+}
+
+struct FeedsTest : testsupport::EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetGlobals();
+    }
+};
+
+TEST_F(FeedsTest, GameListFillsTheTablesWithinTheirPlaces) {
+    struct Case {
+        const char* name;
+        std::string document;
+        int read;
+    };
+    const Case cases[] = {
+        {"a full page", gameList(16), 16},
+        {"fewer than a page", gameList(3), 3},
+        {"more than the tables hold", gameList(150), 100},
+        {"an empty list", gameList(0), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGlobals();
+        EXPECT_EQ(promo::loadGameList(c.document), c.read);
+        if (c.read > 0) {
+            EXPECT_EQ(webStrName[c.read - 1], "Game " + std::to_string(c.read - 1));
+            EXPECT_EQ(webStrMoregameURL[0], "market://g0");
+        }
+        if (c.read < kWebEntries) {
+            EXPECT_EQ(webStrIconURL[c.read], "");
+        }
+    }
+    EXPECT_TRUE(logged("URL Value appname is2: Game 2"));
+}
+
+TEST_F(FeedsTest, DocumentsOfTheWrongShapeStoreNothing) {
+    const char* documents[] = {
+        "",
+        "not json at all",
+        "[1,2,3]",
+        R"({"moregame":"list"})",
+        R"({"other":[]})",
+        R"({"moregame":[{"icon":"a","ituneslink":"b","appname":"c"},{"icon":1,"ituneslink":"b","appname":"c"}]})",
+        R"({"moregame":[{"icon":"a","ituneslink":"b"}]})",
+        R"({"moregame":[7]})",
+    };
+    for (const char* d : documents) {
+        SCOPED_TRACE(d);
+        resetGlobals();
+        EXPECT_EQ(promo::loadGameList(d), 0);
+        EXPECT_EQ(webStrIconURL[0], "") << "a rejected document leaves no entry behind";
+    }
+}
+
+TEST_F(FeedsTest, PosterTakesTheLastElementOfTheTurnForTheOrientation) {
+    const std::string doc = R"({
+        "banner1":[{"bannerlandscape":"L1a","bannerportrait":"P1a","ituneslink":"g1a"},
+                   {"bannerlandscape":"L1b","bannerportrait":"P1b","ituneslink":"g1b"}],
+        "banner5":[{"bannerlandscape":"L5","bannerportrait":"P5","ituneslink":"g5"}],
+        "banner2":[{"bannerlandscape":3}],
+        "banner3":[]})";
+    struct Case {
+        int turn, orientation;
+        const char* picture;
+        const char* link;
+    };
+    const Case found[] = {
+        {1, 1, "L1b", "g1b"}, {1, 2, "P1b", "g1b"}, {5, 2, "P5", "g5"}, {9, 2, "P1b", "g1b"}};
+    for (const auto& c : found) {
+        auto p = promo::readPoster(doc, c.turn, c.orientation);
+        ASSERT_TRUE(p) << "turn " << c.turn;
+        EXPECT_EQ(p->pictureUrl, c.picture);
+        EXPECT_EQ(p->link, c.link);
+    }
+    for (int turn : {2, 3, 4})
+        EXPECT_FALSE(promo::readPoster(doc, turn, 2)) << "turn " << turn;
+    EXPECT_FALSE(promo::readPoster("[]", 1, 2));
+}
+
+TEST_F(FeedsTest, TurnsStayWithinOneToFive) {
+    const std::pair<int, int> turns[] = {{1, 1}, {5, 5}, {0, 1}, {6, 1}, {-3, 1}};
+    for (auto [stored, turn] : turns)
+        EXPECT_EQ(promo::posterTurn(stored), turn) << stored;
+    EXPECT_EQ(promo::nextPosterTurn(4), 5);
+    EXPECT_EQ(promo::nextPosterTurn(5), 1);
+    EXPECT_EQ(promo::posterFileName(7), "webPoster1.png");
+    EXPECT_EQ(promo::posterFileName(3), "webPoster3.png");
+}
+
+TEST_F(FeedsTest, FeedFilesAreWrittenAndReadBackFromTheWritableFolder) {
+    std::string body = R"({"moregame":[]})";
+    std::string path = promo::writeFeedFile({body.begin(), body.end()}, promo::kGameListFile);
+    EXPECT_EQ(path, writablePath() + "moregame.json");
+    EXPECT_TRUE(logged("Path= " + path));
+    EXPECT_EQ(promo::readFeedFile(promo::kGameListFile), body);
+    promo::writeFeedFile({'{', '}'}, promo::kGameListFile);
+    EXPECT_FALSE(promo::isUsableFeed(promo::readFeedFile(promo::kGameListFile)));
+    EXPECT_EQ(promo::readFeedFile("missing.json"), "");
+}
+
+} // namespace
