@@ -1,0 +1,80 @@
+#include "game/app/Globals.h"
+
+// The host writes its two flags while the main thread reads them: they must never tear or lock.
+static_assert(sizeof(std::atomic<bool>) == 1 && std::atomic<bool>::is_always_lock_free);
+
+namespace {
+constexpr const char* kHostActivityClass = "com/quillarbo/brightcupsgardens/AppActivity";
+}
+
+int LevelNumber = 0;
+int indexScene = 0;
+int deviceOrientation = 0;
+int RingIndex = 0;
+int AlertIndex = 0;
+int AlertIndexEx = 0;
+int AlertIndex_MoreGame = 0;
+int isWebPosterLoaded = 3;
+int isLoadedAllImageFromServer = 0;
+bool isLoadMoreGames = false;
+bool isSplash = true;
+bool AdManage = false;
+std::atomic<bool> IsBannerShow{false};
+std::atomic<bool> isAvail{false};
+int requestVideoItemIndex = 1;
+int isPlayGoogleAccountIndex = 1;
+int BannerNo = 1;
+int WhichGame = 0;
+int BannerSec = 0;
+int bannerAdLocation = 2;
+int AccountNo = 1;
+int CallCount = 16;
+
+WebTexts webStrIconURL;
+WebTexts webStrMoregameURL;
+WebTexts webStrName;
+std::string webPosterURL;
+std::string webPosterGameLink;
+WebTextures webTexture;
+WebTexts webStrIconURL1;
+std::shared_ptr<engine::Texture> webNewGameTexture;
+bool isNewGameTextureLoaded = false;
+
+std::string AppActivityClassName = kHostActivityClass;
+std::string InternetClassName = kHostActivityClass;
+
+void resetGlobals() {
+    LevelNumber = 0;
+    indexScene = 0;
+    deviceOrientation = 0;
+    RingIndex = 0;
+    AlertIndex = 0;
+    AlertIndexEx = 0;
+    AlertIndex_MoreGame = 0;
+    isWebPosterLoaded = 3;
+    isLoadedAllImageFromServer = 0;
+    isLoadMoreGames = false;
+    isSplash = true;
+    AdManage = false;
+    IsBannerShow = false;
+    isAvail = false;
+    requestVideoItemIndex = 1;
+    isPlayGoogleAccountIndex = 1;
+    BannerNo = 1;
+    WhichGame = 0;
+    BannerSec = 0;
+    bannerAdLocation = 2;
+    AccountNo = 1;
+    CallCount = 16;
+    webStrIconURL = {};
+    webStrMoregameURL = {};
+    webStrName = {};
+    webPosterURL.clear();
+    webPosterGameLink.clear();
+    webTexture = {};
+    webStrIconURL1 = {};
+    webNewGameTexture.reset();
+    isNewGameTextureLoaded = false;
+    AppActivityClassName = kHostActivityClass;
+    InternetClassName = kHostActivityClass;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Texture;
+}
+
+// The state every screen shares. Screens hand each other data only through these and the
+// persisted keys (Keys.h). Main thread only, except the two flags the host writes from its own
+// thread, which are atomics of one byte.
+
+inline constexpr int kWebEntries = 100;
+using WebTexts = std::array<std::string, kWebEntries>;
+using WebTextures = std::array<std::shared_ptr<engine::Texture>, kWebEntries>;
+
+extern int LevelNumber;
+extern int indexScene;
+extern int deviceOrientation;
+extern int RingIndex;
+extern int AlertIndex;
+extern int AlertIndexEx;
+extern int AlertIndex_MoreGame;
+extern int isWebPosterLoaded;
+extern int isLoadedAllImageFromServer;
+extern bool isLoadMoreGames;
+extern bool isSplash;
+extern bool AdManage;
+extern std::atomic<bool> IsBannerShow;
+extern std::atomic<bool> isAvail;
+extern int requestVideoItemIndex;
+extern int isPlayGoogleAccountIndex;
+extern int BannerNo;
+extern int WhichGame;
+extern int BannerSec;
+extern int bannerAdLocation;
+extern int AccountNo;
+extern int CallCount;
+
+extern WebTexts webStrIconURL;
+extern WebTexts webStrMoregameURL;
+extern WebTexts webStrName;
+extern std::string webPosterURL;
+extern std::string webPosterGameLink;
+extern WebTextures webTexture;
+extern WebTexts webStrIconURL1;
+extern std::shared_ptr<engine::Texture> webNewGameTexture;
+extern bool isNewGameTextureLoaded;
+
+// The host activity class every host call goes to, in JNI's slash form.
+extern std::string AppActivityClassName;
+extern std::string InternetClassName;
+
+// Back to the values the library loads with (tests start from them).
+void resetGlobals();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Names of the persisted settings (engine::Settings). A key never written reads false, 0 or "".
+namespace keys {
+
+inline constexpr const char* isFirstTime = "isFirstTime";
+inline constexpr const char* isSound = "isSound";
+inline constexpr const char* getPosterTurnIndex = "getPosterTurnIndex";
+inline constexpr const char* lastPosterWas = "lastPosterWas";
+
+// "V4VC_PlayVideo<item>": that locked decoration was unlocked by a watched video.
+std::string V4VC_PlayVideo(int item);
+// "isWebPosterLoadedInCache<poster>": that poster's picture is in the cache folder.
+std::string isWebPosterLoadedInCache(int poster);
+// "webPosterGameLink<poster>": that poster's store link.
+std::string webPosterGameLink(int poster);
+
+} // namespace keys

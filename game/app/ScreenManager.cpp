@@ -1,0 +1,76 @@
+#include "game/app/ScreenManager.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/system/Log.h"
+#include "game/app/Globals.h"
+
+namespace {
+
+constexpr double kStepFade = 0.25;
+
+ScreenManager::Scenes& scenes() {
+    static ScreenManager::Scenes installed;
+    return installed;
+}
+
+// The old scene still runs, so its pictures survive this; they go once it is gone.
+void removeUnusedTextures() {
+    engine::TextureCache::get().removeUnusedTextures();
+}
+
+std::shared_ptr<engine::Scene> build(ScreenManager::SceneFactory factory, const char* name) {
+    if (!factory) {
+        engine::log("ScreenManager", "no scene installed for %s", name);
+        return nullptr;
+    }
+    return factory();
+}
+
+void showAtOnce(std::shared_ptr<engine::Scene> scene) {
+    if (!scene)
+        return;
+    auto& director = engine::Director::get();
+    if (director.runningScene())
+        director.replaceScene(std::move(scene));
+    else
+        director.runWithScene(std::move(scene));
+}
+
+void enterStep(int step, ScreenManager::SceneFactory factory, const char* name) {
+    indexScene = 1;
+    LevelNumber = step;
+    removeUnusedTextures();
+    if (auto scene = build(factory, name))
+        engine::Director::get().replaceScene(std::move(scene), kStepFade);
+}
+
+} // namespace
+
+void ScreenManager::setScenes(const Scenes& installed) {
+    scenes() = installed;
+}
+
+void ScreenManager::onSplash() {
+    removeUnusedTextures();
+    showAtOnce(build(scenes().splash, "Splash"));
+}
+
+void ScreenManager::goToScene(std::shared_ptr<engine::Scene> scene) {
+    removeUnusedTextures();
+    showAtOnce(std::move(scene));
+}
+
+void ScreenManager::onDonut_Level1() {
+    enterStep(1, scenes().donutLevel1, "Donut_Level1");
+}
+void ScreenManager::onDonut_Level2() {
+    enterStep(2, scenes().donutLevel2, "Donut_Level2");
+}
+void ScreenManager::onDonut_Level3() {
+    enterStep(3, scenes().donutLevel3, "Donut_Level3");
+}
+void ScreenManager::onDonut_Level4() {
+    enterStep(4, scenes().donutLevel4, "Donut_Level4");
+}
