@@ -1,0 +1,30 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+namespace engine {
+
+// How a drawn pixel meets the one below: the GL blend factors of the source and the destination.
+// The default suits premultiplied pictures.
+struct BlendFunc {
+    GLenum src = GL_ONE;
+    GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
+    constexpr bool operator==(const BlendFunc&) const = default;
+};
+
+inline constexpr BlendFunc kBlendPremultiplied{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+// For pictures whose colour is not multiplied by their alpha (render targets).
+inline constexpr BlendFunc kBlendStraight{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+// Drawing takes away the destination's coverage where the source is opaque: rubbing, bites.
+inline constexpr BlendFunc kBlendErase{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
+
+// Which channels a draw may write.
+struct ColorMask {
+    bool r = true, g = true, b = true, a = true;
+    constexpr bool operator==(const ColorMask&) const = default;
+};
+
+// With the erasing blend, cuts holes into a render target's alpha and leaves its colour.
+inline constexpr ColorMask kMaskAlphaOnly{false, false, false, true};
+
+} // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class ImageFormat { Png, Jpeg };
+
+// A decoded picture: RGBA, 8 bits a channel, alpha not multiplied in, rows from the top.
+// A picture that is missing or does not decode is an empty image (and a log line), so that
+// callers go on without one instead of failing.
+class Image {
+public:
+    Image() = default;
+    // `rgba` holds width * height * 4 bytes; anything else gives an empty image.
+    Image(int width, int height, std::vector<uint8_t> rgba);
+
+    // The name is looked up through Files (asset folders, or a path as it is).
+    static Image fromFile(const std::string& name);
+    // PNG or JPEG, told apart by their first bytes. `what` names the source in log lines.
+    static Image fromBytes(std::span<const uint8_t> bytes, const std::string& what = "bytes");
+
+    bool empty() const { return pixels_.empty(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    std::vector<uint8_t>& pixels() { return pixels_; }
+    // (x, y) from the top-left corner; no bounds check beyond an assertion.
+    std::array<uint8_t, 4> pixel(int x, int y) const;
+
+    // PNG keeps the alpha; JPEG (quality 0..100) leaves it out. Empty on failure.
+    std::vector<uint8_t> encode(ImageFormat format, int jpegQuality = 90) const;
+    // Writes to `path` as given, through a temporary file; false (logged) on failure.
+    bool save(const std::string& path, ImageFormat format, int jpegQuality = 90) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+} // namespace engine

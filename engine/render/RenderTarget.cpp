@@ -1,0 +1,144 @@
+#include "engine/render/RenderTarget.h"
+
+#include "engine/render/BlendFunc.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Vertex.h"
+#include "engine/storage/Files.h"
+#include "engine/system/Log.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+namespace engine {
+namespace {
+constexpr const char* kTag = "RenderTarget";
+}
+
+std::shared_ptr<RenderTarget> RenderTarget::create(int widthPx, int heightPx) {
+    auto target = std::make_shared<RenderTarget>(widthPx, heightPx);
+    return target->valid() ? target : nullptr;
+}
+
+RenderTarget::RenderTarget(int widthPx, int heightPx) {
+    setAnchorPoint({0.5f, 0.5f});
+    if (widthPx <= 0 || heightPx <= 0) {
+        log(kTag, "bad size %d x %d", widthPx, heightPx);
+        return;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    texture_ = Texture::createRenderable(widthPx, heightPx);
+    glGenRenderbuffers(1, &depthStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, widthPx, heightPx);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->glName(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        // A new texture's content is undefined until written.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        log(kTag, "framebuffer %d x %d incomplete (0x%x)", widthPx, heightPx, status);
+        glDeleteFramebuffers(1, &framebuffer_);
+        framebuffer_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!framebuffer_)
+        return;
+    width_ = widthPx;
+    height_ = heightPx;
+    setContentSize({static_cast<float>(widthPx), static_cast<float>(heightPx)});
+}
+
+RenderTarget::~RenderTarget() {
+    if (begun_)
+        end();
+    if (framebuffer_)
+        glDeleteFramebuffers(1, &framebuffer_);
+    if (depthStencil_)
+        glDeleteRenderbuffers(1, &depthStencil_);
+}
+
+void RenderTarget::begin() {
+    Renderer* renderer = Renderer::active();
+    if (!valid() || begun_ || !renderer) {
+        log(kTag, "begin ignored: %s",
+            !valid() ? "no framebuffer"
+            : begun_ ? "already begun"
+                     : "no renderer");
+        return;
+    }
+    begun_ = true;
+    renderer->pushPass(this, framebuffer_, width_, height_,
+                       {static_cast<float>(width_), static_cast<float>(height_)});
+}
+
+void RenderTarget::end() {
+    if (!begun_)
+        return;
+    begun_ = false;
+    Renderer* renderer = Renderer::active();
+    if (!renderer || !renderer->popPass(this))
+        log(kTag, "end: the target's list is not the innermost one; nothing drawn");
+}
+
+void RenderTarget::clear(Color4F color) {
+    if (!valid())
+        return;
+    if (Renderer* renderer = Renderer::active(); begun_ && renderer)
+        renderer->discardPass(this);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void RenderTarget::visit(Node& node) {
+    Renderer* renderer = Renderer::active();
+    if (!begun_ || !renderer) {
+        log(kTag, "visit outside begin/end: nothing drawn");
+        return;
+    }
+    Affine parentWorld;
+    float parentOpacity = 1;
+    if (Node* parent = node.parent()) {
+        parentWorld = parent->nodeToWorldTransform();
+        for (Node* p = parent; p; p = p->parent())
+            parentOpacity *= static_cast<float>(p->opacity()) / 255.0f;
+    }
+    node.visit(*renderer, parentWorld, parentOpacity);
+}
+
+Image RenderTarget::readPixels() const {
+    if (!valid())
+        return {};
+    return Renderer::readFramebuffer(framebuffer_, width_, height_);
+}
+
+bool RenderTarget::saveToFile(const std::string& name, Format format) const {
+    Image image = readPixels();
+    if (image.empty() || name.empty())
+        return false;
+    std::string path = name.front() == '/' ? name : Files::get().writablePath() + name;
+    return image.save(path, format);
+}
+
+void RenderTarget::draw(Renderer& renderer, const Affine& world, float opacity) {
+    // Drawing the target into itself would read the pixels being written.
+    if (!valid() || begun_)
+        return;
+    Quad quad = Quad::make(world, {0, 0, contentSize().width, contentSize().height}, {0, 0}, {1, 1},
+                           vertexColor(color(), opacity, false));
+    renderer.submitQuad(globalZOrder(), *texture_, quad, kBlendStraight);
+}
+
+} // namespace engine

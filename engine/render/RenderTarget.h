@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// A picture the game draws into (the rubbing snapshot, the photograph), and a node that shows it.
+// Between begin() and end() nodes are drawn into it instead of the screen; end() draws them at
+// once. Its texture holds straight alpha: an erase drawn with the alpha-only colour mask lowers
+// the alpha and keeps the colour, and showing the texture with straight-alpha blending turns that
+// into a clean hole. Anchored at its centre, one point per pixel.
+class RenderTarget : public Node {
+public:
+    using Format = ImageFormat;
+
+    // Null (logged) for a size below 1 or when the GL refuses the framebuffer.
+    static std::shared_ptr<RenderTarget> create(int widthPx, int heightPx);
+    RenderTarget(int widthPx, int heightPx);
+    ~RenderTarget() override;
+
+    bool valid() const { return framebuffer_ != 0; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+
+    // Opens a command list of the active renderer for this target. Nesting targets is fine;
+    // begin twice without end is ignored.
+    void begin();
+    // Draws what was drawn since begin() into the target and goes back to the previous one.
+    void end();
+    bool isBegun() const { return begun_; }
+    // At once, begun or not; while begun it also drops what was drawn since begin().
+    void clear(Color4F color);
+    // Draws `node` (and its children) where it stands in its own tree: its parents' transforms
+    // and opacities apply, as on the screen. Only while begun.
+    using Node::visit;
+    void visit(Node& node);
+
+    // Rows from the bottom, as the GL drew them; Sprite shows it the right way up.
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    // The pixels as stored, rows from the top.
+    Image readPixels() const;
+    // Relative names go to the writable folder. PNG keeps the alpha, JPEG drops it.
+    bool saveToFile(const std::string& name, Format format) const;
+
+    void draw(Renderer& renderer, const Affine& world, float opacity) override;
+
+private:
+    int width_ = 0, height_ = 0;
+    unsigned framebuffer_ = 0;
+    unsigned depthStencil_ = 0;
+    std::shared_ptr<Texture> texture_;
+    bool begun_ = false;
+};
+
+} // namespace engine

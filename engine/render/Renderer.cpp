@@ -1,0 +1,388 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Layer.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/Files.h"
+#include "engine/system/Log.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "Renderer";
+constexpr uint32_t kMaxBatchVertices = 65536;
+constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+
+Renderer* activeRenderer = nullptr;
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_ortho;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position * u_ortho.xy + u_ortho.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint compile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        log(kTag, "shader does not compile: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link() {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, kPosition, "a_position");
+    glBindAttribLocation(program, kTexCoord, "a_texCoord");
+    glBindAttribLocation(program, kColor, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetProgramInfoLog(program, sizeof info, nullptr, info);
+        log(kTag, "shaders do not link: %s", info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Solid layers are the white texture tinted.
+void fillLayer(Renderer& renderer, const Node& node, const Affine& world, float opacity) {
+    const Texture& white = *TextureCache::get().white();
+    Size s = node.contentSize();
+    Quad quad = Quad::make(world, {0, 0, s.width, s.height}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                           vertexColor(node.color(), opacity, true));
+    renderer.submitQuad(node.globalZOrder(), white, quad);
+}
+
+} // namespace
+
+Renderer::Renderer() {
+    program_ = link();
+    if (program_) {
+        orthoLocation_ = glGetUniformLocation(program_, "u_ortho");
+        glUseProgram(program_);
+        glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+    }
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    viewportWidth_ = viewport[2];
+    viewportHeight_ = viewport[3];
+    activeRenderer = this;
+    LayerColor::setFillFunction(fillLayer);
+}
+
+Renderer::~Renderer() {
+    if (activeRenderer == this) {
+        activeRenderer = nullptr;
+        LayerColor::setFillFunction(nullptr);
+    }
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    if (program_)
+        glDeleteProgram(program_);
+}
+
+Renderer* Renderer::active() {
+    return activeRenderer;
+}
+
+void Renderer::setViewport(int widthPx, int heightPx, Size points) {
+    viewportWidth_ = std::max(widthPx, 0);
+    viewportHeight_ = std::max(heightPx, 0);
+    points_ = points;
+}
+
+void Renderer::drawScene(Scene& scene) {
+    beginFrame();
+    scene.visit(*this, Affine{}, 1.0f);
+    endFrame();
+}
+
+void Renderer::beginFrame() {
+    drawCalls_ = 0;
+    quads_ = 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    screenFramebuffer_ = static_cast<unsigned>(bound);
+    Size points = points_.width > 0 && points_.height > 0
+                      ? points_
+                      : Size(static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_));
+    pushPass(this, screenFramebuffer_, viewportWidth_, viewportHeight_, points);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::endFrame() {
+    Pass* screen = openPass(this);
+    if (!screen) {
+        log(kTag, "endFrame without beginFrame");
+        return;
+    }
+    // A render target begun during the frame and never ended is closed here, so the frame's
+    // own list is the one drawn to the screen.
+    while (&passes_[depth_ - 1] != screen) {
+        log(kTag, "a render target was left begun at the end of the frame");
+        popPass(passes_[depth_ - 1].owner);
+    }
+    execute(*screen);
+    takeCaptures();
+    --depth_;
+}
+
+void Renderer::submitQuad(float globalZ, const Texture& texture, const Quad& quad, BlendFunc blend,
+                          ColorMask mask) {
+    if (depth_ == 0 || texture.empty())
+        return;
+    Pass& pass = passes_[depth_ - 1];
+    pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
+                             static_cast<uint32_t>(pass.vertices.size()), 4,
+                             static_cast<uint32_t>(pass.indices.size()), 6});
+    pass.vertices.insert(pass.vertices.end(), std::begin(quad.v), std::end(quad.v));
+    pass.indices.insert(pass.indices.end(), std::begin(kQuadIndices), std::end(kQuadIndices));
+    ++quads_;
+}
+
+void Renderer::submitTriangles(float globalZ, const Texture& texture, std::span<const Vertex> vertices,
+                               std::span<const uint16_t> indices, BlendFunc blend, ColorMask mask) {
+    if (depth_ == 0 || texture.empty() || vertices.empty() || indices.size() < 3)
+        return;
+    if (vertices.size() > kMaxBatchVertices || indices.size() % 3 != 0 ||
+        *std::max_element(indices.begin(), indices.end()) >= vertices.size()) {
+        log(kTag, "mesh dropped: %zu vertices, %zu indices out of range or not whole triangles",
+            vertices.size(), indices.size());
+        return;
+    }
+    Pass& pass = passes_[depth_ - 1];
+    pass.commands.push_back(
+        {globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
+         static_cast<uint32_t>(pass.vertices.size()), static_cast<uint32_t>(vertices.size()),
+         static_cast<uint32_t>(pass.indices.size()), static_cast<uint32_t>(indices.size())});
+    pass.vertices.insert(pass.vertices.end(), vertices.begin(), vertices.end());
+    pass.indices.insert(pass.indices.end(), indices.begin(), indices.end());
+}
+
+void Renderer::captureScreen(const std::string& filename, CaptureCallback done) {
+    captures_.push_back({filename, std::move(done)});
+}
+
+void Renderer::pushPass(const void* owner, unsigned framebuffer, int width, int height, Size points) {
+    if (depth_ == passes_.size())
+        passes_.emplace_back();
+    Pass& pass = passes_[depth_++];
+    pass.owner = owner;
+    pass.framebuffer = framebuffer;
+    pass.width = width;
+    pass.height = height;
+    pass.points = points;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &pass.previousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, pass.previousViewport);
+    pass.commands.clear();
+    pass.vertices.clear();
+    pass.indices.clear();
+}
+
+bool Renderer::popPass(const void* owner) {
+    if (depth_ == 0 || passes_[depth_ - 1].owner != owner)
+        return false;
+    Pass& pass = passes_[depth_ - 1];
+    execute(pass);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(pass.previousFramebuffer));
+    glViewport(pass.previousViewport[0], pass.previousViewport[1], pass.previousViewport[2],
+               pass.previousViewport[3]);
+    --depth_;
+    return true;
+}
+
+void Renderer::discardPass(const void* owner) {
+    if (Pass* pass = openPass(owner)) {
+        pass->commands.clear();
+        pass->vertices.clear();
+        pass->indices.clear();
+    }
+}
+
+Renderer::Pass* Renderer::openPass(const void* owner) {
+    for (size_t i = depth_; i-- > 0;)
+        if (passes_[i].owner == owner)
+            return &passes_[i];
+    return nullptr;
+}
+
+void Renderer::execute(Pass& pass) {
+    if (pass.commands.empty() || !program_)
+        return;
+    auto before = [](const Command& a, const Command& b) {
+        return a.z < b.z || (a.z == b.z && a.seq < b.seq);
+    };
+    // The sequence number makes the order total, so this sort keeps equal z in submission order.
+    if (!std::is_sorted(pass.commands.begin(), pass.commands.end(), before))
+        std::sort(pass.commands.begin(), pass.commands.end(), before);
+
+    batches_.clear();
+    batchVertices_.clear();
+    batchIndices_.clear();
+    for (const Command& c : pass.commands) {
+        Batch* b = batches_.empty() ? nullptr : &batches_.back();
+        if (!b || b->texture != c.texture || b->blend != c.blend || b->mask != c.mask ||
+            b->vertexCount + c.vertexCount > kMaxBatchVertices) {
+            batches_.push_back({c.texture, c.blend, c.mask, static_cast<uint32_t>(batchVertices_.size()), 0,
+                                static_cast<uint32_t>(batchIndices_.size()), 0});
+            b = &batches_.back();
+        }
+        const uint32_t base = b->vertexCount;
+        batchVertices_.insert(batchVertices_.end(), pass.vertices.begin() + c.firstVertex,
+                              pass.vertices.begin() + c.firstVertex + c.vertexCount);
+        for (uint32_t i = 0; i < c.indexCount; ++i)
+            batchIndices_.push_back(static_cast<uint16_t>(pass.indices[c.firstIndex + i] + base));
+        b->vertexCount += c.vertexCount;
+        b->indexCount += c.indexCount;
+    }
+    drawBatches(pass);
+}
+
+void Renderer::drawBatches(const Pass& pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
+    glViewport(0, 0, pass.width, pass.height);
+    glUseProgram(program_);
+    glUniform4f(orthoLocation_, 2.0f / pass.points.width, 2.0f / pass.points.height, -1.0f, -1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Orphaning the buffers each list lets the driver keep drawing from the old storage.
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    const size_t vertexBytes = batchVertices_.size() * sizeof(Vertex);
+    vertexCapacity_ = std::max(vertexCapacity_, vertexBytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), batchVertices_.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    const size_t indexBytes = batchIndices_.size() * sizeof(uint16_t);
+    indexCapacity_ = std::max(indexCapacity_, indexBytes);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), batchIndices_.data());
+
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, b.texture->glName());
+        glBlendFunc(b.blend.src, b.blend.dst);
+        glColorMask(b.mask.r, b.mask.g, b.mask.b, b.mask.a);
+        // GL ES 2 has no base vertex: each batch's indices start at 0 and the attributes move.
+        const size_t first = b.firstVertex * sizeof(Vertex);
+        auto at = [first](size_t member) { return reinterpret_cast<const void*>(first + member); };
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              at(offsetof(Vertex, color)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(b.firstIndex * sizeof(uint16_t)));
+        ++drawCalls_;
+    }
+    glDisableVertexAttribArray(kPosition);
+    glDisableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColor);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return {};
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // GL counts rows from the bottom, pictures from the top.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
+                         pixels.begin() + (height - 1 - y) * row);
+    return Image(width, height, std::move(pixels));
+}
+
+Image Renderer::readScreen() const {
+    Image image = readFramebuffer(screenFramebuffer_, viewportWidth_, viewportHeight_);
+    // What the player sees is opaque, whatever alpha the drawing left behind.
+    auto& p = image.pixels();
+    for (size_t i = 3; i < p.size(); i += 4)
+        p[i] = 255;
+    return image;
+}
+
+void Renderer::takeCaptures() {
+    if (captures_.empty())
+        return;
+    Image screen = readScreen();
+    for (Capture& c : captures_) {
+        std::string path = !c.filename.empty() && c.filename.front() == '/'
+                               ? c.filename
+                               : Files::get().writablePath() + c.filename;
+        bool ok = screen.save(path, ImageFormat::Png);
+        if (!ok)
+            log(kTag, "screen capture to %s failed", path.c_str());
+        runOnMainThread([done = std::move(c.done), ok, path] {
+            if (done)
+                done(ok, path);
+        });
+    }
+    captures_.clear();
+}
+
+} // namespace engine

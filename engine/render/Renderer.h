@@ -1,0 +1,148 @@
+#pragma once
+
+// Batching. While the scene is visited nothing is drawn: nodes submit commands (a quad or a
+// triangle mesh, with a texture, a blend function and a colour mask) into the open command list.
+// When the list ends (the end of the frame, or RenderTarget::end()) its commands are put in
+// order of global z, submission order kept among equals, and drawn. Consecutive commands that
+// share texture, blend function and colour mask go out as one draw call. A batch is flushed
+// when the next command differs in any of the three, when it would pass 65536 vertices, and
+// when the list ends. So sprites of one picture cost one draw call however many there are, and
+// sprites alternating between two pictures cost one call each.
+
+#include "engine/core/Director.h"
+#include "engine/core/Math.h"
+#include "engine/render/BlendFunc.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Vertex.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Draws the running scene with GL ES 2 into whatever framebuffer the platform has bound when the
+// frame begins (a window's, or the headless one), with the origin at the bottom-left and one
+// unit per screen point. Needs a current GL context for its whole life; main thread only.
+class Renderer : public SceneDrawer {
+public:
+    using CaptureCallback = std::function<void(bool ok, const std::string& fullPath)>;
+
+    // Compiles the shaders and becomes the active renderer (render targets draw through it).
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The renderer most recently made and still alive, or null.
+    static Renderer* active();
+    // False when the shaders did not build (logged); nothing is drawn then.
+    bool valid() const { return program_ != 0; }
+
+    // The screen's size in pixels, and in points when those differ (empty: the same).
+    void setViewport(int widthPx, int heightPx, Size points = {});
+    int viewportWidth() const { return viewportWidth_; }
+    int viewportHeight() const { return viewportHeight_; }
+
+    // One frame: beginFrame, visit the scene, endFrame.
+    void drawScene(Scene& scene) override;
+    // Clears the bound framebuffer to black and opens the frame's command list.
+    void beginFrame();
+    // Draws the frame's commands, then takes the screen captures asked for.
+    void endFrame();
+
+    // Commands go to the innermost open list (the frame or a begun render target); with none
+    // open they are dropped. Empty textures draw nothing.
+    void submitQuad(float globalZ, const Texture& texture, const Quad& quad, BlendFunc blend = {},
+                    ColorMask mask = {});
+    // `indices` count triangles' corners within `vertices` (at most 65536 of them).
+    void submitTriangles(float globalZ, const Texture& texture, std::span<const Vertex> vertices,
+                         std::span<const uint16_t> indices, BlendFunc blend = {}, ColorMask mask = {});
+
+    // Since the last beginFrame: GL draw calls made and quads submitted.
+    int drawCalls() const { return drawCalls_; }
+    int quads() const { return quads_; }
+
+    // When the current frame has been drawn the screen is written as PNG to `filename` (relative
+    // names go to the writable folder); `done` then runs on the main thread at the start of the
+    // next step, with the full path.
+    void captureScreen(const std::string& filename, CaptureCallback done);
+
+    // The screen as the last frame left it, opaque, rows from the top.
+    Image readScreen() const;
+    // RGBA of a framebuffer's bottom-left w x h pixels, rows from the top; the binding is kept.
+    static Image readFramebuffer(unsigned framebuffer, int width, int height);
+
+private:
+    friend class RenderTarget;
+
+    struct Command {
+        float z;
+        uint32_t seq;
+        const Texture* texture;
+        BlendFunc blend;
+        ColorMask mask;
+        uint32_t firstVertex, vertexCount;
+        uint32_t firstIndex, indexCount;
+    };
+    // One command list and the framebuffer it is drawn into.
+    struct Pass {
+        const void* owner = nullptr;
+        unsigned framebuffer = 0;
+        int width = 0, height = 0;
+        Size points;
+        int previousFramebuffer = 0;
+        int previousViewport[4] = {};
+        std::vector<Command> commands;
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    struct Batch {
+        const Texture* texture;
+        BlendFunc blend;
+        ColorMask mask;
+        uint32_t firstVertex, vertexCount;
+        uint32_t firstIndex, indexCount;
+    };
+    struct Capture {
+        std::string filename;
+        CaptureCallback done;
+    };
+
+    // Render targets open and close their own lists; `owner` keeps mismatched calls apart.
+    void pushPass(const void* owner, unsigned framebuffer, int width, int height, Size points);
+    bool popPass(const void* owner);
+    // Forgets what was submitted to the owner's open list (a clear covers it anyway).
+    void discardPass(const void* owner);
+    Pass* openPass(const void* owner);
+
+    void execute(Pass& pass);
+    void drawBatches(const Pass& pass);
+    void takeCaptures();
+
+    unsigned program_ = 0;
+    int orthoLocation_ = -1;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    size_t vertexCapacity_ = 0, indexCapacity_ = 0;
+
+    int viewportWidth_ = 0, viewportHeight_ = 0;
+    Size points_;
+    // What the platform had bound at the last beginFrame.
+    unsigned screenFramebuffer_ = 0;
+
+    // passes_[0 .. depth_) are open; those above keep their storage for reuse.
+    std::vector<Pass> passes_;
+    size_t depth_ = 0;
+    std::vector<Batch> batches_;
+    std::vector<Vertex> batchVertices_;
+    std::vector<uint16_t> batchIndices_;
+    std::vector<Capture> captures_;
+
+    int drawCalls_ = 0;
+    int quads_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/Image.h"
+
+#include <memory>
+
+namespace engine {
+
+// A picture on the GL side. Its size is known from the start and the upload waits for the first
+// draw, so code that only lays things out by picture size (hit areas, tests that do not draw)
+// needs no GL context. Textures are made and used on the main thread, the GL context's thread.
+class Texture {
+public:
+    // A picture: uploaded with its colour multiplied by its alpha, filtered linearly, clamped.
+    explicit Texture(Image image);
+    // A texture the GL draws into (render targets): straight alpha, rows counted from the bottom.
+    // Made at once, so it needs a current context.
+    static std::shared_ptr<Texture> createRenderable(int width, int height);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+    bool premultipliedAlpha() const { return premultiplied_; }
+    // True for what the GL drew: the first row is the bottom one, so a quad's v runs 0 to 1 upwards.
+    bool rowsFromBottom() const { return fromBottom_; }
+
+    // The GL texture name, uploading the picture the first time. 0 for an empty texture.
+    unsigned glName() const;
+    bool uploaded() const { return name_ != 0; }
+
+private:
+    Texture() = default;
+
+    int width_ = 0;
+    int height_ = 0;
+    bool premultiplied_ = true;
+    bool fromBottom_ = false;
+    // Lazy upload: the picture waits here and is freed once it is on the GL side.
+    mutable Image pending_;
+    mutable unsigned name_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/render/Image.h"
+
+#include "engine/storage/Files.h"
+#include "engine/system/Log.h"
+#include "tests/engine/storage/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using engine::Image;
+using engine::ImageFormat;
+
+namespace {
+
+// Flat 16 x 16 blocks, JPEG's colour block size, come back close to exact; alpha varies for PNG.
+Image blocks(int w, int h) {
+    std::vector<uint8_t> p;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int b = (x / 16) + 3 * (y / 16);
+            p.insert(p.end(),
+                     {static_cast<uint8_t>(40 * b % 256), static_cast<uint8_t>(200 - 30 * (b % 5)),
+                      static_cast<uint8_t>(x < 16 ? 250 : 10), static_cast<uint8_t>(255 - 60 * (b % 4))});
+        }
+    return Image(w, h, std::move(p));
+}
+
+// Collects log lines for the test's life.
+struct LogLines {
+    LogLines() {
+        engine::setLogToStderr(false);
+        id = engine::addLogSink(
+            [this](const std::string&, const std::string& line) { lines.push_back(line); });
+    }
+    ~LogLines() {
+        engine::removeLogSink(id);
+        engine::setLogToStderr(true);
+    }
+    int id;
+    std::vector<std::string> lines;
+};
+
+struct RoundTrip {
+    const char* name;
+    ImageFormat format;
+    int width, height;
+    bool throughFile;
+};
+
+class ImageRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ImageRoundTrip, KeepsSizeAndColours) {
+    const RoundTrip& c = GetParam();
+    Image original = blocks(c.width, c.height);
+    TempDir dir;
+    Image back;
+    if (c.throughFile) {
+        ASSERT_TRUE(original.save(dir / "picture", c.format));
+        back = Image::fromFile(dir / "picture");
+    } else {
+        back = Image::fromBytes(original.encode(c.format));
+    }
+    ASSERT_FALSE(back.empty());
+    ASSERT_EQ(back.width(), c.width);
+    ASSERT_EQ(back.height(), c.height);
+    const bool png = c.format == ImageFormat::Png;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            auto want = original.pixel(x, y);
+            auto got = back.pixel(x, y);
+            if (png) {
+                ASSERT_EQ(got, want) << x << "," << y;
+                continue;
+            }
+            EXPECT_EQ(got[3], 255) << "JPEG has no alpha";
+            // Colour is smoothed across block edges; the middle of a block keeps it.
+            auto inside = [](int v, int size) { return size < 16 || (v % 16 >= 4 && v % 16 < 12); };
+            if (!inside(x, c.width) || !inside(y, c.height))
+                continue;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NEAR(got[i], want[i], 8) << x << "," << y << " channel " << i;
+        }
+}
+
+// Odd widths catch row padding; 48 x 32 is several JPEG blocks.
+INSTANTIATE_TEST_SUITE_P(Formats, ImageRoundTrip,
+                         ::testing::Values(RoundTrip{"PngBytes", ImageFormat::Png, 48, 32, false},
+                                           RoundTrip{"PngOddSize", ImageFormat::Png, 3, 5, false},
+                                           RoundTrip{"PngFile", ImageFormat::Png, 48, 32, true},
+                                           RoundTrip{"JpegBytes", ImageFormat::Jpeg, 48, 32, false},
+                                           RoundTrip{"JpegOddSize", ImageFormat::Jpeg, 3, 5, false},
+                                           RoundTrip{"JpegFile", ImageFormat::Jpeg, 48, 32, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<uint8_t> firstHalf(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+TEST(ImageBadInput, GivesAnEmptyImageAndALogLine) {
+    const auto png = blocks(48, 32).encode(ImageFormat::Png);
+    const auto jpeg = blocks(48, 32).encode(ImageFormat::Jpeg);
+    const std::vector<uint8_t> pngSignatureOnly(png.begin(), png.begin() + 8);
+    auto pngBadChunk = png;
+    pngBadChunk[40] ^= 0xFF;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"PNG signature only", pngSignatureOnly},
+        {"PNG cut in half", firstHalf(png)},
+        {"PNG with a damaged chunk", pngBadChunk},
+        {"JPEG start only", {0xFF, 0xD8, 0xFF}},
+        {"JPEG cut in half", firstHalf(jpeg)},
+    };
+    for (const Case& c : cases) {
+        LogLines log;
+        Image image = Image::fromBytes(c.bytes, c.name);
+        EXPECT_TRUE(image.empty()) << c.name;
+        EXPECT_EQ(image.width(), 0) << c.name;
+        EXPECT_FALSE(log.lines.empty()) << c.name;
+    }
+}
+
+TEST(ImageBadInput, MissingFileGivesAnEmptyImageAndALogLine) {
+    LogLines log;
+    Image image = Image::fromFile("no-such-picture.png");
+    EXPECT_TRUE(image.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("no-such-picture.png"), std::string::npos);
+}
+
+TEST(ImageBadInput, EmptyImageDoesNotEncodeOrSave) {
+    LogLines log;
+    TempDir dir;
+    EXPECT_TRUE(Image().encode(ImageFormat::Png).empty());
+    EXPECT_FALSE(Image().save(dir / "x.jpg", ImageFormat::Jpeg));
+    EXPECT_FALSE(engine::Files::get().exists(dir / "x.jpg"));
+    EXPECT_TRUE(Image(2, 2, {1, 2, 3}).empty()) << "pixel bytes that do not match the size";
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "GlTest.h"
+
+#include "engine/core/Layer.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/system/Log.h"
+
+using engine::Color4F;
+using engine::Image;
+using engine::ImageFormat;
+using engine::Quad;
+using engine::RenderTarget;
+using engine::vertexColor;
+
+namespace {
+
+Quad rect(float x, float y, float w, float h, engine::Color3B tint = {}) {
+    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor(tint, 1, true));
+}
+
+// `y` from the bottom, as drawing counts; readPixels counts rows from the top.
+Rgba at(const Image& image, int x, int y) {
+    return image.pixel(x, image.height() - 1 - y);
+}
+
+class RenderTargetTest : public GlTest {
+protected:
+    const engine::Texture& white() { return *engine::TextureCache::get().white(); }
+};
+
+// The rubbing and the bites: an opaque brush with the erasing blend takes the target's alpha
+// away where it lands; with the alpha-only mask the colour stays, and the target shown on the
+// screen lets what is below show through the hole.
+TEST_F(RenderTargetTest, ErasingPunchesAHoleThatShowsWhatIsBelow) {
+    struct Case {
+        const char* name;
+        engine::ColorMask mask;
+        Rgba hole;
+    } cases[] = {{"alpha only", engine::kMaskAlphaOnly, {255, 0, 0, 0}}, {"all channels", {}, {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        auto target = RenderTarget::create(32, 32);
+        ASSERT_NE(target, nullptr);
+        target->clear({1, 0, 0, 1});
+        target->begin();
+        // The top-left quarter, so that a flipped texture shows up below.
+        renderer->submitQuad(0, white(), rect(0, 16, 16, 16), engine::kBlendErase, c.mask);
+        target->end();
+
+        Image pixels = target->readPixels();
+        EXPECT_TRUE(near(at(pixels, 4, 28), c.hole)) << c.name;
+        EXPECT_TRUE(near(at(pixels, 28, 28), {255, 0, 0, 255})) << c.name;
+        EXPECT_TRUE(near(at(pixels, 4, 4), {255, 0, 0, 255})) << c.name;
+
+        target->setPosition(32, 32);
+        renderer->beginFrame();
+        renderer->submitQuad(0, white(), rect(0, 0, 64, 64, {0, 255, 0}));
+        target->visit(*renderer, {}, 1);
+        renderer->endFrame();
+        EXPECT_TRUE(near(screenPixel(20, 44), {0, 255, 0, 255})) << c.name << ": the hole, top-left";
+        EXPECT_TRUE(near(screenPixel(44, 44), {255, 0, 0, 255})) << c.name;
+        EXPECT_TRUE(near(screenPixel(20, 20), {255, 0, 0, 255})) << c.name;
+        EXPECT_TRUE(near(screenPixel(4, 4), {0, 255, 0, 255})) << c.name << ": outside the target";
+    }
+}
+
+TEST_F(RenderTargetTest, DrawsANodeWhereItStandsInItsTree) {
+    auto target = RenderTarget::create(32, 32);
+    ASSERT_NE(target, nullptr);
+    auto parent = engine::LayerColor::create({0, 0, 255}, 128, {0, 0});
+    parent->setPosition(10, 10);
+    auto* child = parent->addChild(engine::LayerColor::create({255, 255, 255}, 255, {4, 4}));
+    child->setPosition(2, 0);
+    target->clear({0, 0, 0, 1});
+    target->begin();
+    target->visit(*child);
+    target->end();
+    Image pixels = target->readPixels();
+    EXPECT_TRUE(near(at(pixels, 13, 11), {128, 128, 128, 255})) << "moved by the parent, at its opacity";
+    EXPECT_TRUE(near(at(pixels, 11, 11), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(at(pixels, 16, 11), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTargetTest, ClearWhileBegunDropsWhatCameBefore) {
+    auto target = RenderTarget::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    target->begin();
+    renderer->submitQuad(0, white(), rect(0, 0, 8, 8, {255, 0, 0}));
+    target->clear({0, 0, 1, 1});
+    renderer->submitQuad(0, white(), rect(0, 0, 4, 8, {0, 255, 0}));
+    target->end();
+    Image pixels = target->readPixels();
+    EXPECT_TRUE(near(at(pixels, 1, 1), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(pixels, 6, 1), {0, 0, 255, 255}));
+}
+
+// A target begun inside the frame (or inside another target) draws into itself only, and the
+// one outside goes on where it was.
+TEST_F(RenderTargetTest, NestedTargetsKeepTheirOwnCommands) {
+    auto outer = RenderTarget::create(16, 16);
+    auto inner = RenderTarget::create(16, 16);
+    ASSERT_TRUE(outer && inner);
+    renderer->beginFrame();
+    renderer->submitQuad(0, white(), rect(0, 0, 8, 8, {255, 0, 0}));
+    outer->clear({0, 0, 0, 1});
+    outer->begin();
+    renderer->submitQuad(0, white(), rect(0, 0, 16, 16, {0, 255, 0}));
+    inner->clear({0, 0, 0, 1});
+    inner->begin();
+    renderer->submitQuad(0, white(), rect(0, 0, 4, 4, {0, 0, 255}));
+    inner->end();
+    renderer->submitQuad(0, white(), rect(8, 8, 8, 8, {255, 255, 0}));
+    outer->end();
+    renderer->endFrame();
+
+    EXPECT_TRUE(near(screenPixel(2, 2), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(12, 12), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(40, 40), {0, 0, 0, 255}));
+    Image o = outer->readPixels();
+    EXPECT_TRUE(near(at(o, 2, 2), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(o, 12, 12), {255, 255, 0, 255}));
+    Image i = inner->readPixels();
+    EXPECT_TRUE(near(at(i, 2, 2), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(i, 12, 12), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTargetTest, SavesPngWithAlphaAndJpegWithout) {
+    auto target = RenderTarget::create(16, 8);
+    ASSERT_NE(target, nullptr);
+    target->clear({0, 0, 0, 0});
+    target->begin();
+    renderer->submitQuad(0, white(), rect(0, 0, 8, 8, {255, 0, 0}));
+    target->end();
+
+    struct Case {
+        const char* file;
+        ImageFormat format;
+        Rgba clearPart;
+    } cases[] = {{"RenderedImage.png", ImageFormat::Png, {0, 0, 0, 0}},
+                 {"RenderedImage.jpg", ImageFormat::Jpeg, {0, 0, 0, 255}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(target->saveToFile(c.file, c.format)) << c.file;
+        Image saved = Image::fromFile(dir / c.file);
+        ASSERT_EQ(saved.width(), 16) << c.file;
+        ASSERT_EQ(saved.height(), 8) << c.file;
+        EXPECT_TRUE(near(at(saved, 2, 2), {255, 0, 0, 255}, 6)) << c.file;
+        EXPECT_TRUE(near(at(saved, 13, 2), c.clearPart, 6)) << c.file;
+    }
+    EXPECT_FALSE(target->saveToFile("no-such-folder/x.png", ImageFormat::Png));
+}
+
+TEST_F(RenderTargetTest, BadSizesGiveNoTarget) {
+    engine::setLogToStderr(false);
+    EXPECT_EQ(RenderTarget::create(0, 10), nullptr);
+    EXPECT_EQ(RenderTarget::create(10, -1), nullptr);
+    engine::setLogToStderr(true);
+}
+
+} // namespace

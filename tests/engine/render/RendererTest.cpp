@@ -1,0 +1,193 @@
+#include "GlTest.h"
+
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+
+using engine::BlendFunc;
+using engine::ColorMask;
+using engine::Image;
+using engine::Quad;
+using engine::Texture;
+using engine::Vertex;
+using engine::vertexColor;
+
+namespace {
+
+std::shared_ptr<Texture> solid(Rgba c, int w = 1, int h = 1) {
+    std::vector<uint8_t> p;
+    for (int i = 0; i < w * h; ++i)
+        p.insert(p.end(), c.begin(), c.end());
+    return std::make_shared<Texture>(Image(w, h, std::move(p)));
+}
+
+Quad rect(float x, float y, float w, float h, engine::Color3B tint = {}, float opacity = 1) {
+    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor(tint, opacity, true));
+}
+
+class RendererTest : public GlTest {
+protected:
+    std::shared_ptr<Texture> a = solid({255, 0, 0, 255});
+    std::shared_ptr<Texture> b = solid({0, 0, 255, 255});
+};
+
+struct Submit {
+    char texture; // 'a' or 'b'
+    float z = 0;
+    BlendFunc blend = {};
+    ColorMask mask = {};
+};
+
+struct BatchCase {
+    const char* name;
+    std::vector<Submit> submits;
+    int drawCalls;
+};
+
+TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareState) {
+    const BatchCase cases[] = {
+        {"one texture", {{'a'}, {'a'}, {'a'}, {'a'}, {'a'}}, 1},
+        {"alternating textures", {{'a'}, {'b'}, {'a'}, {'b'}, {'a'}}, 5},
+        {"blend change", {{'a'}, {'a'}, {'a', 0, engine::kBlendErase}, {'a'}}, 3},
+        {"colour mask change", {{'a'}, {'a', 0, {}, engine::kMaskAlphaOnly}}, 2},
+        {"z order brings like together", {{'a', 0}, {'b', 1}, {'a', 0}}, 2},
+        {"z order parts like", {{'a', 1}, {'b', 0}, {'a', -1}}, 3},
+    };
+    for (const BatchCase& c : cases) {
+        renderer->beginFrame();
+        for (const Submit& s : c.submits)
+            renderer->submitQuad(s.z, s.texture == 'a' ? *a : *b, rect(0, 0, 8, 8), s.blend, s.mask);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->drawCalls(), c.drawCalls) << c.name;
+        EXPECT_EQ(renderer->quads(), static_cast<int>(c.submits.size())) << c.name;
+    }
+}
+
+TEST_F(RendererTest, MeshesBatchWithQuadsOfTheirTexture) {
+    const Vertex v[3] = {{0, 0, 0, 0, {}}, {10, 0, 0, 0, {}}, {0, 10, 0, 0, {}}};
+    const uint16_t i[3] = {0, 1, 2};
+    renderer->beginFrame();
+    renderer->submitQuad(0, *a, rect(20, 20, 8, 8));
+    renderer->submitTriangles(0, *a, v, i);
+    renderer->submitQuad(0, *a, rect(40, 40, 8, 8));
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 1);
+    EXPECT_TRUE(near(screenPixel(2, 2), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(44, 44), {255, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, BadMeshesAreDropped) {
+    const Vertex v[3] = {{0, 0, 0, 0, {}}, {64, 0, 0, 0, {}}, {0, 64, 0, 0, {}}};
+    const uint16_t outOfRange[3] = {0, 1, 3};
+    const uint16_t notTriangles[4] = {0, 1, 2, 0};
+    renderer->beginFrame();
+    renderer->submitTriangles(0, *a, v, outOfRange);
+    renderer->submitTriangles(0, *a, v, notTriangles);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 0);
+    EXPECT_TRUE(near(screenPixel(2, 2), {0, 0, 0, 255}));
+}
+
+// 16 bit indices reach 65536 vertices: a batch past that must start over, not wrap around.
+TEST_F(RendererTest, ABatchSplitsAt65536Vertices) {
+    constexpr int kQuads = 65536 / 4 + 1;
+    auto white = engine::TextureCache::get().white();
+    renderer->beginFrame();
+    for (int q = 0; q < kQuads - 1; ++q)
+        renderer->submitQuad(0, *white, rect(0, 0, 1, 1, {255, 0, 0}));
+    renderer->submitQuad(0, *white, rect(60, 60, 1, 1, {0, 255, 0}));
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 2);
+    EXPECT_TRUE(near(screenPixel(0, 0), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(60, 60), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(30, 30), {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, GlobalZDecidesWhatIsOnTopAndEqualZKeepsSubmissionOrder) {
+    struct Case {
+        float redZ, blueZ;
+        Rgba top;
+    } cases[] = {{1, 0, {255, 0, 0, 255}}, {0, 1, {0, 0, 255, 255}}, {0, 0, {0, 0, 255, 255}}};
+    for (const Case& c : cases) {
+        renderer->beginFrame();
+        renderer->submitQuad(c.redZ, *a, rect(0, 0, 32, 32));
+        renderer->submitQuad(c.blueZ, *b, rect(16, 16, 32, 32));
+        renderer->endFrame();
+        EXPECT_TRUE(near(screenPixel(24, 24), c.top)) << c.redZ << " " << c.blueZ;
+        EXPECT_TRUE(near(screenPixel(8, 8), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(screenPixel(40, 40), {0, 0, 255, 255}));
+    }
+}
+
+TEST_F(RendererTest, OriginIsBottomLeftAndTheScreenStartsBlack) {
+    renderer->beginFrame();
+    renderer->submitQuad(0, *a, rect(0, 0, 16, 8));
+    renderer->endFrame();
+    EXPECT_TRUE(near(screenPixel(15, 7), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(16, 7), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(15, 8), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(63, 63), {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, PointsLargerThanPixelsScaleTheScene) {
+    renderer->setViewport(kSize, kSize, {128, 128});
+    renderer->beginFrame();
+    renderer->submitQuad(0, *a, rect(0, 0, 64, 64));
+    renderer->endFrame();
+    EXPECT_TRUE(near(screenPixel(31, 31), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(33, 33), {0, 0, 0, 255}));
+}
+
+// Pictures are premultiplied on upload, vertex colours by the tint and opacity; drawn over black.
+TEST_F(RendererTest, OpacityTintAndPictureAlphaBlendOverWhatIsBelow) {
+    struct Case {
+        const char* name;
+        Rgba picture;
+        engine::Color3B tint;
+        float opacity;
+        Rgba over;
+        Rgba expected;
+    } cases[] = {
+        {"opaque", {255, 255, 255, 255}, {255, 255, 255}, 1, {0, 0, 0, 0}, {255, 255, 255, 255}},
+        {"half opacity over black",
+         {255, 255, 255, 255},
+         {255, 255, 255},
+         0.5f,
+         {0, 0, 0, 0},
+         {128, 128, 128, 255}},
+        {"tint", {255, 255, 255, 255}, {255, 0, 128}, 1, {0, 0, 0, 0}, {255, 0, 128, 255}},
+        {"half alpha picture", {255, 0, 0, 128}, {255, 255, 255}, 1, {0, 0, 0, 0}, {128, 0, 0, 255}},
+        {"half alpha over blue", {255, 0, 0, 128}, {255, 255, 255}, 1, {0, 0, 255, 255}, {128, 0, 127, 255}},
+        {"invisible", {255, 255, 255, 255}, {255, 255, 255}, 0, {0, 255, 0, 255}, {0, 255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        auto picture = solid(c.picture, 4, 4);
+        auto below = solid(c.over);
+        renderer->beginFrame();
+        renderer->submitQuad(0, *below, rect(0, 0, 64, 64));
+        renderer->submitQuad(0, *picture, rect(0, 0, 64, 64, c.tint, c.opacity));
+        renderer->endFrame();
+        EXPECT_TRUE(near(screenPixel(32, 32), c.expected)) << c.name;
+    }
+}
+
+TEST_F(RendererTest, CommandsOutsideAFrameAreDropped) {
+    renderer->submitQuad(0, *a, rect(0, 0, 64, 64));
+    renderer->beginFrame();
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 0);
+    EXPECT_TRUE(near(screenPixel(32, 32), {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, DrawsASceneWithColourLayersInTreeOrder) {
+    engine::Director::get().setVisibleSize({64, 64});
+    auto scene = engine::Scene::create();
+    auto* back = scene->addChild(engine::LayerColor::create({0, 255, 0}, 255, {64, 64}));
+    auto* front = back->addChild(engine::LayerColor::create({255, 0, 0}, 128, {32, 32}));
+    front->setPosition(16, 16);
+    renderer->drawScene(*scene);
+    EXPECT_TRUE(near(screenPixel(4, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(screenPixel(32, 32), {128, 127, 0, 255}));
+    EXPECT_EQ(renderer->drawCalls(), 1) << "both layers use the white texture";
+}
+
+} // namespace

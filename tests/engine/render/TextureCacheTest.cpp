@@ -1,0 +1,80 @@
+#include "engine/render/TextureCache.h"
+
+#include "engine/storage/Files.h"
+#include "engine/system/Log.h"
+#include "tests/engine/storage/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using engine::Files;
+using engine::Image;
+using engine::ImageFormat;
+using engine::TextureCache;
+
+namespace {
+
+// No GL context here: the cache and texture sizes must work without one.
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::setLogToStderr(false);
+        Files::get().clearSearchPaths();
+        Files::get().addSearchPath(dir.path());
+        ASSERT_TRUE(
+            Image(5, 3, std::vector<uint8_t>(5 * 3 * 4, 200)).save(dir / "bowl.png", ImageFormat::Png));
+        ASSERT_TRUE(
+            Image(2, 7, std::vector<uint8_t>(2 * 7 * 4, 90)).save(dir / "cup.jpg", ImageFormat::Jpeg));
+        dir.write("broken.png", "not a picture");
+    }
+    void TearDown() override {
+        cache.removeAllTextures();
+        Files::get().clearSearchPaths();
+        engine::setLogToStderr(true);
+    }
+    TempDir dir;
+    TextureCache& cache = TextureCache::get();
+};
+
+TEST_F(TextureCacheTest, OneTexturePerFileHoweverItIsNamed) {
+    auto byName = cache.addImage("bowl.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(cache.addImage(dir / "bowl.png"), byName);
+    EXPECT_EQ(cache.textureForKey("bowl.png"), byName);
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(byName->width(), 5);
+    EXPECT_EQ(byName->height(), 3);
+    EXPECT_FALSE(byName->uploaded()) << "the size must not need the GL";
+    auto jpeg = cache.addImage("cup.jpg");
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->size(), engine::Size(2, 7));
+}
+
+TEST_F(TextureCacheTest, MissingOrBrokenPicturesAreNullAndNotKept) {
+    EXPECT_EQ(cache.addImage("nowhere.png"), nullptr);
+    EXPECT_EQ(cache.addImage("broken.png"), nullptr);
+    EXPECT_EQ(cache.addImage("picture", std::vector<uint8_t>{1, 2, 3}), nullptr);
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.textureForKey("broken.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, DownloadedBytesAreKeptUnderTheirKey) {
+    auto bytes = Image(4, 4, std::vector<uint8_t>(64, 255)).encode(ImageFormat::Png);
+    auto icon = cache.addImage("webIcon3", bytes);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(cache.textureForKey("webIcon3"), icon);
+    EXPECT_EQ(cache.addImage("webIcon3", std::vector<uint8_t>{}), icon) << "a present key keeps its texture";
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedKeepsWhatNodesHold) {
+    auto held = cache.addImage("bowl.png");
+    cache.addImage("cup.jpg");
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.textureForKey("bowl.png"), held);
+    EXPECT_EQ(cache.textureForKey("cup.jpg"), nullptr);
+    held.reset();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 0u);
+}
+
+} // namespace
