@@ -2,6 +2,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
@@ -12,15 +14,40 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/headless/HeadlessGl.h"
+
 namespace testsupport {
 
 using namespace engine;
 
+namespace {
+
+// One GL context and renderer for the whole test program: GL names mean nothing across
+// contexts, and render targets need a context even in tests that do not draw the scene.
+struct Gl {
+    std::unique_ptr<platform::HeadlessGl> gl;
+    std::unique_ptr<Renderer> renderer;
+};
+
+Gl& gl() {
+    static Gl g = [] {
+        Gl made;
+        made.gl = platform::HeadlessGl::create(64, 64);
+        if (made.gl)
+            made.renderer = std::make_unique<Renderer>();
+        return made;
+    }();
+    return g;
+}
+
+} // namespace
+
 void EngineTest::SetUp() {
     Director& d = Director::get();
     d.reset();
-    d.setDrawingEnabled(false);
     d.setVisibleSize({768, 1024});
+    d.setDrawingEnabled(false);
+    d.setSceneDrawer(gl().renderer.get());
     EventDispatcher::get().removeAllListeners();
 
     char pattern[] = "/tmp/dk-test-XXXXXX";
@@ -36,9 +63,8 @@ void EngineTest::SetUp() {
     setAudioEngine(std::move(audio));
 
     setLogToStderr(std::getenv("DK_TEST_LOG") != nullptr);
-    sink_ = addLogSink([this](const std::string& tag, const std::string& line) {
-        logLines_.push_back(tag + ": " + line);
-    });
+    sink_ = addLogSink(
+        [this](const std::string& tag, const std::string& line) { logLines_.push_back(tag + ": " + line); });
     setOpenUrlHandler([this](const std::string& url) {
         urls_.push_back(url);
         return true;
@@ -51,6 +77,8 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     Director::get().reset();
+    Director::get().setDrawingEnabled(false);
+    TextureCache::get().removeUnusedTextures();
     EventDispatcher::get().removeAllListeners();
     Settings::get().close();
     removeLogSink(sink_);
@@ -62,16 +90,42 @@ void EngineTest::TearDown() {
     std::filesystem::remove_all(folder_, ec);
 }
 
-void EngineTest::useSize(float width, float height) { Director::get().setVisibleSize({width, height}); }
+void EngineTest::enableDrawing() {
+    Gl& g = gl();
+    ASSERT_TRUE(g.gl && g.renderer) << "no headless GL context";
+    Size size = Director::get().visibleSize();
+    int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (g.gl->width() != w || g.gl->height() != h)
+        ASSERT_TRUE(g.gl->resize(w, h));
+    g.gl->bindScreen();
+    g.renderer->setViewport(w, h);
+    Director::get().setDrawingEnabled(true);
+}
+
+Image EngineTest::screen() {
+    return gl().renderer ? gl().renderer->readScreen() : Image{};
+}
+
+bool EngineTest::saveScreenshot(const std::string& path) {
+    return screen().save(path, ImageFormat::Png);
+}
+
+void EngineTest::useSize(float width, float height) {
+    Director::get().setVisibleSize({width, height});
+}
 
 void EngineTest::frames(int n) {
     for (int i = 0; i < n; ++i)
         Director::get().step(kFrame);
 }
 
-void EngineTest::runFor(double seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
+void EngineTest::runFor(double seconds) {
+    frames(static_cast<int>(std::lround(seconds / kFrame)));
+}
 
-Vec2 EngineTest::toView(Vec2 world) const { return {world.x, Director::get().visibleSize().height - world.y}; }
+Vec2 EngineTest::toView(Vec2 world) const {
+    return {world.x, Director::get().visibleSize().height - world.y};
+}
 
 void EngineTest::press(Vec2 p) {
     finger_ = p;

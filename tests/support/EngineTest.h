@@ -2,6 +2,7 @@
 
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Math.h"
+#include "engine/render/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,14 @@ protected:
 
     // Sets the visible size; call before building the scene under test.
     void useSize(float width, float height);
+
+    // Draws the scene in the frames that follow, into a headless screen of the visible size.
+    // Off by default: most tests need no pixels, and drawing costs real time.
+    void enableDrawing();
+    // The screen as the last drawn frame left it.
+    engine::Image screen();
+    // Writes the last drawn frame as PNG; used to look at a screen by eye.
+    bool saveScreenshot(const std::string& path);
 
     void frames(int n);
     void runFor(double seconds);
