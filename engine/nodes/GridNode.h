@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/render/Vertex.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class RenderTarget;
+
+// Tiles across and up.
+struct GridSize {
+    int columns = 1, rows = 1;
+    constexpr bool operator==(const GridSize&) const = default;
+};
+
+// A node whose children a grid effect can distort (rippling liquid, rolled dough). While an effect
+// holds the grid, the children are drawn into a render target the size of the node, and that
+// picture is drawn through a mesh of tiles whose corners the effect moves. With no effect the
+// node draws its children as any node does, at no extra cost. Children outside the node's
+// rectangle are cut off while an effect runs. Created the size of the visible screen, as a
+// full-screen layer is.
+class GridNode : public Node {
+public:
+    // The tile corners an effect writes. Shared with the effects, so an effect that outlives its
+    // node never writes into freed memory.
+    class Grid {
+    public:
+        // Effects hold the grid while they run; the grid is drawn while anyone holds it.
+        void acquire() { ++holders_; }
+        void release() { holders_ = std::max(holders_ - 1, 0); }
+        bool active() const { return holders_ > 0; }
+
+        // Sets the tiling over `area` and makes it flat. Keeps the storage when nothing changed.
+        void reshape(GridSize size, Size area);
+        GridSize size() const { return size_; }
+        Size area() const { return area_; }
+        // Corner (i, j), i across from 0 to columns, j up from 0 to rows, in the node's space:
+        // where it lies when flat, and where the effect has put it.
+        Vec2 flatPoint(int i, int j) const;
+        Vec2& point(int i, int j) { return points_[index(i, j)]; }
+        const std::vector<Vec2>& points() const { return points_; }
+
+    private:
+        size_t index(int i, int j) const {
+            return static_cast<size_t>(j) * static_cast<size_t>(size_.columns + 1) + static_cast<size_t>(i);
+        }
+
+        int holders_ = 0;
+        GridSize size_{0, 0};
+        Size area_;
+        std::vector<Vec2> points_;
+    };
+
+    // At most this many corners, so that one mesh fits the renderer's 16-bit indices.
+    static constexpr int kMaxCorners = 65536;
+
+    static std::shared_ptr<GridNode> create() { return std::make_shared<GridNode>(); }
+    GridNode();
+
+    const std::shared_ptr<Grid>& grid() const { return grid_; }
+    bool gridActive() const { return grid_->active(); }
+
+    void visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) override;
+
+private:
+    // False when no render target can be had; the children are then drawn straight.
+    bool prepareTarget();
+    void buildMesh(const Affine& world);
+
+    std::shared_ptr<Grid> grid_;
+    std::shared_ptr<RenderTarget> target_;
+    Size failedSize_;
+    GridSize meshSize_{0, 0};
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+};
+
+} // namespace engine

@@ -1,0 +1,357 @@
+#include "engine/nodes/Label.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/storage/Files.h"
+#include "engine/system/Log.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "Label";
+// One index per corner must fit in 16 bits.
+constexpr size_t kMaxGlyphs = 65536 / 4;
+
+// Only well-formed sequences give code points: a stray or truncated byte from a feed is dropped
+// rather than guessed at.
+std::vector<char32_t> decodeUtf8(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80             ? 1
+                     : (b & 0xE0) == 0xC0 ? 2
+                     : (b & 0xF0) == 0xE0 ? 3
+                     : (b & 0xF8) == 0xF0 ? 4
+                                          : 0;
+        if (len == 0 || i + len > s.size()) {
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? b : b & (0x7F >> len);
+        bool ok = true;
+        for (size_t k = 1; k < len && ok; ++k) {
+            auto c = static_cast<unsigned char>(s[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && cp >= kMin[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!ok) {
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+// Faces are opened once per file and kept: a game has one or two fonts. Main thread only.
+class Fonts {
+public:
+    static Fonts& get() {
+        static Fonts fonts;
+        return fonts;
+    }
+
+    // The face for a font name, or the fallback's; `path` is set to the file used.
+    FT_Face open(const std::string& name, std::string& path) {
+        std::string full = Files::get().fullPath(name);
+        if (FT_Face face = full.empty() ? nullptr : load(full)) {
+            path = full;
+            return face;
+        }
+        if (reported_.insert(name).second)
+            log(kTag, "font %s %s; using %s", name.c_str(), full.empty() ? "not found" : "does not open",
+                Label::kFallbackFont);
+        path = Label::kFallbackFont;
+        if (FT_Face face = load(path))
+            return face;
+        path.clear();
+        return nullptr;
+    }
+
+private:
+    struct Font {
+        std::vector<uint8_t> bytes;
+        FT_Face face = nullptr;
+    };
+
+    Fonts() {
+        if (FT_Init_FreeType(&library_) != 0) {
+            log(kTag, "FreeType does not start; labels stay empty");
+            library_ = nullptr;
+        }
+    }
+    ~Fonts() {
+        for (auto& [path, font] : fonts_)
+            if (font.face)
+                FT_Done_Face(font.face);
+        if (library_)
+            FT_Done_FreeType(library_);
+    }
+
+    // A file that failed once stays failed: assets do not change while the game runs.
+    FT_Face load(const std::string& path) {
+        if (auto it = fonts_.find(path); it != fonts_.end())
+            return it->second.face;
+        Font& font = fonts_[path];
+        if (!library_)
+            return nullptr;
+        auto bytes = Files::get().readBytes(path);
+        if (!bytes || bytes->empty())
+            return nullptr;
+        // FreeType reads the face from this memory for as long as the face lives.
+        font.bytes = std::move(*bytes);
+        if (FT_New_Memory_Face(library_, font.bytes.data(), static_cast<FT_Long>(font.bytes.size()), 0,
+                               &font.face) != 0) {
+            font.face = nullptr;
+            font.bytes.clear();
+            log(kTag, "%s is not a font FreeType reads", path.c_str());
+        }
+        return font.face;
+    }
+
+    FT_Library library_ = nullptr;
+    std::unordered_map<std::string, Font> fonts_;
+    std::unordered_set<std::string> reported_;
+};
+
+struct Glyph {
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+    float advance = 0;
+    size_t offset = 0; // into the coverage bytes
+    int atlasX = 0, atlasY = 0;
+};
+
+// Renders glyph `index` at the face's current size and appends its coverage (one byte a pixel).
+Glyph renderGlyph(FT_Face face, FT_UInt index, std::vector<uint8_t>& coverage) {
+    Glyph g;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
+        return g;
+    FT_GlyphSlot slot = face->glyph;
+    g.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    const FT_Bitmap& bm = slot->bitmap;
+    bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY, mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    if ((!gray && !mono) || bm.width == 0 || bm.rows == 0)
+        return g;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.offset = coverage.size();
+    for (int y = 0; y < g.height; ++y) {
+        const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        for (int x = 0; x < g.width; ++x)
+            coverage.push_back(gray ? row[x] : (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0);
+    }
+    return g;
+}
+
+struct Placed {
+    size_t glyph;
+    float x;
+    int line;
+};
+
+} // namespace
+
+std::shared_ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float size) {
+    return std::make_shared<Label>(text, fontFile, size);
+}
+
+Label::Label(const std::string& text, const std::string& fontFile, float size) : text_(text), size_(size) {
+    setAnchorPoint({0.5f, 0.5f});
+    face_ = Fonts::get().open(fontFile, fontPath_);
+    layout();
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    layout();
+}
+
+void Label::setAlignment(TextAlign align) {
+    if (align == align_)
+        return;
+    align_ = align;
+    layout();
+}
+
+void Label::setMaxLineWidth(float width) {
+    width = std::max(width, 0.0f);
+    if (width == maxLineWidth_)
+        return;
+    maxLineWidth_ = width;
+    layout();
+}
+
+void Label::layout() {
+    local_.clear();
+    indices_.clear();
+    atlas_.reset();
+    lines_ = 0;
+    FT_Face face = face_;
+    if (!face || text_.empty()) {
+        setContentSize({});
+        world_.clear();
+        return;
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1L, std::lround(size_))));
+    const FT_Size_Metrics& m = face->size->metrics;
+    float ascender = std::ceil(static_cast<float>(m.ascender) / 64.0f);
+    float lineHeight = std::round(static_cast<float>(m.height) / 64.0f);
+
+    std::vector<uint8_t> coverage;
+    std::vector<Glyph> glyphs;
+    std::unordered_map<FT_UInt, size_t> slotOf;
+    std::vector<Placed> placed;
+    std::vector<float> lineWidths;
+    float pen = 0;
+    FT_UInt previous = 0;
+    // The space at which the current line may break, as an index into `placed`.
+    size_t breakAt = SIZE_MAX;
+    auto endLine = [&] {
+        lineWidths.push_back(pen);
+        pen = 0;
+        previous = 0;
+        breakAt = SIZE_MAX;
+    };
+    for (char32_t cp : decodeUtf8(text_)) {
+        if (cp == '\n') {
+            endLine();
+            continue;
+        }
+        FT_UInt index = FT_Get_Char_Index(face, cp);
+        if (index == 0)
+            continue;
+        auto [it, fresh] = slotOf.try_emplace(index, glyphs.size());
+        if (fresh)
+            glyphs.push_back(renderGlyph(face, index, coverage));
+        const Glyph& g = glyphs[it->second];
+        float x = pen;
+        if (previous && FT_HAS_KERNING(face)) {
+            FT_Vector kern{};
+            if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kern) == 0)
+                x += static_cast<float>(kern.x) / 64.0f;
+        }
+        if (maxLineWidth_ > 0 && cp != ' ' && x + g.advance > maxLineWidth_ && breakAt != SIZE_MAX) {
+            // The word after the last space moves down whole; the space stays behind, unmeasured.
+            float shift = breakAt + 1 < placed.size() ? placed[breakAt + 1].x : x;
+            lineWidths.push_back(placed[breakAt].x);
+            for (size_t k = breakAt + 1; k < placed.size(); ++k) {
+                placed[k].x -= shift;
+                ++placed[k].line;
+            }
+            x -= shift;
+            breakAt = SIZE_MAX;
+        }
+        int line = static_cast<int>(lineWidths.size());
+        placed.push_back({it->second, x, line});
+        if (cp == ' ')
+            breakAt = placed.size() - 1;
+        pen = x + g.advance;
+        previous = index;
+    }
+    endLine();
+    lines_ = static_cast<int>(lineWidths.size());
+
+    float widest = 0;
+    for (float w : lineWidths)
+        widest = std::max(widest, w);
+    Size size{maxLineWidth_ > 0 ? maxLineWidth_ : std::ceil(widest), lineHeight * static_cast<float>(lines_)};
+    setContentSize(size);
+
+    // Shelf packing with a pixel of air around each glyph, so that filtering never reads a neighbour.
+    size_t area = 0;
+    int widestGlyph = 0;
+    for (const Glyph& g : glyphs) {
+        area += static_cast<size_t>(g.width + 1) * static_cast<size_t>(g.height + 1);
+        widestGlyph = std::max(widestGlyph, g.width);
+    }
+    if (area == 0 || widestGlyph == 0) {
+        world_.clear();
+        return;
+    }
+    int atlasWidth =
+        std::max(widestGlyph + 2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area)))) + 2);
+    int cx = 1, cy = 1, shelf = 0;
+    for (Glyph& g : glyphs) {
+        if (g.width == 0)
+            continue;
+        if (cx + g.width + 1 > atlasWidth) {
+            cx = 1;
+            cy += shelf + 1;
+            shelf = 0;
+        }
+        g.atlasX = cx;
+        g.atlasY = cy;
+        cx += g.width + 1;
+        shelf = std::max(shelf, g.height);
+    }
+    int atlasHeight = cy + shelf + 1;
+    std::vector<uint8_t> rgba(static_cast<size_t>(atlasWidth) * static_cast<size_t>(atlasHeight) * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+    for (const Glyph& g : glyphs)
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                rgba[(static_cast<size_t>(g.atlasY + y) * static_cast<size_t>(atlasWidth) +
+                      static_cast<size_t>(g.atlasX + x)) *
+                         4 +
+                     3] = coverage[g.offset + static_cast<size_t>(y) * static_cast<size_t>(g.width) +
+                                   static_cast<size_t>(x)];
+    atlas_ = std::make_shared<Texture>(Image(atlasWidth, atlasHeight, std::move(rgba)));
+
+    const float alignShare = align_ == TextAlign::Left ? 0.0f : align_ == TextAlign::Center ? 0.5f : 1.0f;
+    const float aw = static_cast<float>(atlasWidth), ah = static_cast<float>(atlasHeight);
+    for (const Placed& p : placed) {
+        const Glyph& g = glyphs[p.glyph];
+        if (g.width == 0)
+            continue;
+        if (local_.size() / 4 == kMaxGlyphs) {
+            log(kTag, "text of %zu glyphs cut at %zu", placed.size(), kMaxGlyphs);
+            break;
+        }
+        float offset = std::round((size.width - lineWidths[static_cast<size_t>(p.line)]) * alignShare);
+        float baseline = size.height - ascender - lineHeight * static_cast<float>(p.line);
+        float x0 = offset + std::round(p.x) + static_cast<float>(g.left);
+        float y1 = baseline + static_cast<float>(g.top);
+        Rect r{x0, y1 - static_cast<float>(g.height), static_cast<float>(g.width),
+               static_cast<float>(g.height)};
+        // Atlas rows run from the top: the glyph's bottom edge is its larger v.
+        Vec2 uv0{static_cast<float>(g.atlasX) / aw, static_cast<float>(g.atlasY + g.height) / ah};
+        Vec2 uv1{static_cast<float>(g.atlasX + g.width) / aw, static_cast<float>(g.atlasY) / ah};
+        Quad q = Quad::make({}, r, uv0, uv1, {});
+        auto base = static_cast<uint16_t>(local_.size());
+        local_.insert(local_.end(), std::begin(q.v), std::end(q.v));
+        for (uint16_t k : {0, 1, 2, 2, 1, 3})
+            indices_.push_back(static_cast<uint16_t>(base + k));
+    }
+    world_.resize(local_.size());
+}
+
+void Label::draw(Renderer& renderer, const Affine& world, float opacity) {
+    if (!atlas_ || local_.empty())
+        return;
+    VertexColor c = vertexColor(color(), opacity, atlas_->premultipliedAlpha());
+    for (size_t i = 0; i < local_.size(); ++i) {
+        Vec2 p = world.apply({local_[i].x, local_[i].y});
+        world_[i] = {p.x, p.y, local_[i].u, local_[i].v, c};
+    }
+    renderer.submitTriangles(globalZOrder(), *atlas_, world_, indices_);
+}
+
+} // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/render/BlendFunc.h"
+#include "engine/render/Texture.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// A picture in the scene graph, drawn as one quad. Its content size is the picture's (or the
+// part of it shown), so hit areas follow the picture; it is anchored at its centre.
+class Sprite : public Node {
+public:
+    // A missing picture gives an empty sprite: content size 0, nothing drawn, a log line.
+    static std::shared_ptr<Sprite> create(const std::string& file);
+    static std::shared_ptr<Sprite> createWithTexture(std::shared_ptr<Texture> texture);
+    explicit Sprite(std::shared_ptr<Texture> texture = nullptr);
+
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    // A change of picture shows all of the new one and takes its size as the content size.
+    void setTexture(const std::string& file);
+    void setTexture(std::shared_ptr<Texture> texture);
+
+    // The part of the picture shown, in its pixels from its top-left corner; the content size
+    // becomes the part's size.
+    Rect textureRect() const { return rect_; }
+    void setTextureRect(const Rect& rect);
+
+    // Unless set, the blend that suits the texture's alpha (premultiplied or straight).
+    BlendFunc blendFunc() const;
+    void setBlendFunc(BlendFunc blend) { blend_ = blend; }
+    ColorMask colorMask() const { return mask_; }
+    void setColorMask(ColorMask mask) { mask_ = mask; }
+
+    bool isFlippedX() const { return flipX_; }
+    bool isFlippedY() const { return flipY_; }
+    void setFlippedX(bool on) { flipX_ = on; }
+    void setFlippedY(bool on) { flipY_ = on; }
+
+    void draw(Renderer& renderer, const Affine& world, float opacity) override;
+
+private:
+    std::shared_ptr<Texture> texture_;
+    Rect rect_;
+    std::optional<BlendFunc> blend_;
+    ColorMask mask_;
+    bool flipX_ = false;
+    bool flipY_ = false;
+};
+
+} // namespace engine
