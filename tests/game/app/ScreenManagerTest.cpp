@@ -1,0 +1,139 @@
+#include "tests/support/GameTest.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "game/app/Globals.h"
+#include "game/app/ScreenManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Director;
+using engine::Scene;
+using engine::TextureCache;
+
+// What a scene saw of the shared state and of the texture cache while it was being built.
+struct Built {
+    std::string name;
+    Scene* scene;
+    int levelNumber;
+    int indexScene;
+    bool unusedTextureLeft;
+};
+std::vector<Built> built;
+
+template <int N>
+std::shared_ptr<Scene> makeScene() {
+    static const char* names[] = {"Splash", "Donut_Level1", "Donut_Level2", "Donut_Level3", "Donut_Level4"};
+    auto scene = Scene::create();
+    scene->addChild(engine::Layer::create());
+    built.push_back({names[N], scene.get(), LevelNumber, indexScene,
+                     TextureCache::get().textureForKey("left-over") != nullptr});
+    return scene;
+}
+
+class ScreenManagerTest : public testsupport::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        built.clear();
+        ScreenManager::setScenes({&makeScene<0>, &makeScene<1>, &makeScene<2>, &makeScene<3>, &makeScene<4>});
+    }
+    void TearDown() override {
+        TextureCache::get().removeAllTextures();
+        GameTest::TearDown();
+    }
+
+    // A texture that only the cache holds, as the previous scene's pictures are once it is gone.
+    static void leaveUnusedTexture() {
+        auto png = engine::Image(1, 1, {1, 2, 3, 255}).encode(engine::ImageFormat::Png);
+        TextureCache::get().addImage("left-over", png);
+    }
+
+    static Scene* running() { return Director::get().runningScene(); }
+};
+
+using Step = void (*)();
+const Step kSteps[] = {&ScreenManager::onDonut_Level1, &ScreenManager::onDonut_Level2,
+                       &ScreenManager::onDonut_Level3, &ScreenManager::onDonut_Level4};
+
+TEST_F(ScreenManagerTest, AtStartTheTitleScreenIsTheFirstSceneWithoutATransition) {
+    ASSERT_EQ(running(), nullptr);
+    ScreenManager::onSplash();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(running(), built[0].scene);
+    EXPECT_FALSE(Director::get().inTransition());
+}
+
+TEST_F(ScreenManagerTest, EnteringAStepWritesTheGlobalsBeforeTheStepIsBuiltThenFades) {
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        Director::get().reset();
+        built.clear();
+        ScreenManager::onSplash();
+        frames(1);
+        LevelNumber = 0;
+        indexScene = 0;
+        leaveUnusedTexture();
+
+        kSteps[step - 1]();
+        ASSERT_EQ(built.size(), 2u);
+        EXPECT_EQ(built[1].levelNumber, step);
+        EXPECT_EQ(built[1].indexScene, 1);
+        EXPECT_FALSE(built[1].unusedTextureLeft);
+
+        // A 0.25 s fade: still fading after 14 frames of 1/60 s, over within 16.
+        frames(14);
+        EXPECT_TRUE(Director::get().inTransition());
+        frames(2);
+        EXPECT_FALSE(Director::get().inTransition());
+        EXPECT_EQ(running(), built[1].scene);
+    }
+}
+
+TEST_F(ScreenManagerTest, GoingHomeFromAStepReplacesItAtOnce) {
+    for (Step step : kSteps) {
+        Director::get().reset();
+        built.clear();
+        ScreenManager::onSplash();
+        step();
+        runFor(1);
+        leaveUnusedTexture();
+
+        ScreenManager::onSplash();
+        EXPECT_FALSE(built.back().unusedTextureLeft);
+        frames(1);
+        EXPECT_FALSE(Director::get().inTransition());
+        EXPECT_EQ(running(), built.back().scene);
+        EXPECT_EQ(built.back().name, "Splash");
+    }
+}
+
+TEST_F(ScreenManagerTest, ReplayingAStepBuildsAFreshScene) {
+    ScreenManager::onSplash();
+    ScreenManager::onDonut_Level4();
+    runFor(1);
+    ScreenManager::onDonut_Level4();
+    runFor(1);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_NE(built[2].scene, built[1].scene);
+    EXPECT_EQ(running(), built[2].scene);
+}
+
+TEST_F(ScreenManagerTest, GoToSceneFreesUnusedTexturesAndShowsTheSceneAtOnce) {
+    ScreenManager::onSplash();
+    frames(1);
+    leaveUnusedTexture();
+    auto other = Scene::create();
+    ScreenManager::goToScene(other);
+    EXPECT_EQ(TextureCache::get().textureForKey("left-over"), nullptr);
+    frames(1);
+    EXPECT_EQ(running(), other.get());
+    EXPECT_FALSE(Director::get().inTransition());
+}
+
+} // namespace
