@@ -221,10 +221,28 @@ void ParticleSystem::advance(Particle& p, float dt) const {
     p.rotation += p.deltaRotation * dt;
 }
 
+void ParticleSystem::age(int first, float dt) {
+    for (int i = first; i < count_;) {
+        Particle& p = particles_[static_cast<size_t>(i)];
+        p.timeToLive -= dt;
+        if (p.timeToLive > kEpsilon) {
+            advance(p, dt);
+            ++i;
+        } else {
+            // Order among particles does not matter, so the last one fills the gap.
+            p = particles_[static_cast<size_t>(--count_)];
+        }
+    }
+}
+
 void ParticleSystem::update(float dt) {
     if (!loaded_)
         return;
+    // The dead make room first, so that a full emitter replaces them in the same frame instead
+    // of thinning out every other one.
+    age(0, dt);
     if (active_) {
+        int firstBorn = count_;
         if (count_ < config_.maxParticles)
             owed_ += static_cast<double>(dt) * emissionRate_;
         if (owed_ + kEpsilon >= 1) {
@@ -234,21 +252,11 @@ void ParticleSystem::update(float dt) {
                 owed_ -= 1;
             }
         }
+        // Newborns age too, so a particle lives exactly its lifespan counted from its frame.
+        age(firstBorn, dt);
         elapsed_ += dt;
         if (config_.duration >= 0 && elapsed_ + kEpsilon >= config_.duration)
             stopSystem();
-    }
-    // Newborns age too, so a particle lives exactly its lifespan counted from its frame.
-    for (int i = 0; i < count_;) {
-        Particle& p = particles_[static_cast<size_t>(i)];
-        p.timeToLive -= dt;
-        if (p.timeToLive > 0) {
-            advance(p, dt);
-            ++i;
-        } else {
-            // Order among particles does not matter, so the last one fills the gap.
-            p = particles_[static_cast<size_t>(--count_)];
-        }
     }
     if (!active_ && count_ == 0 && autoRemove_ && parent())
         removeFromParent();

@@ -91,6 +91,8 @@ public:
 private:
     void emit(const Affine& frame);
     void advance(Particle& p, float dt) const;
+    // Ages particles `first` on by dt; those whose life is over leave.
+    void age(int first, float dt);
     Affine birthFrame() const;
     // Carries a particle's birth space to `world`'s drawing space.
     Affine frameToDrawing(const Affine& world) const;
