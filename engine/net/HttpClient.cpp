@@ -178,6 +178,13 @@ void HttpClient::State::begin(const std::shared_ptr<Session>& owned, Request req
     option(CURLOPT_CONNECTTIMEOUT_MS, r.limits.connectMs);
     option(CURLOPT_TIMEOUT_MS, r.limits.totalMs);
     option(CURLOPT_NOSIGNAL, 1L);
+    // Said out loud rather than left to the library's defaults: a promotion feed names what
+    // the game opens next, so its peer must be the real one.
+    option(CURLOPT_SSL_VERIFYPEER, 1L);
+    option(CURLOPT_SSL_VERIFYHOST, 2L);
+    // A declared length over the cap ends the transfer before any of its body arrives; the
+    // write callback catches the bodies that do not declare one.
+    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.limits.maxBodyBytes));
     option(CURLOPT_WRITEFUNCTION, &receive);
     option(CURLOPT_WRITEDATA, static_cast<void*>(transfer.get()));
     option(CURLOPT_PRIVATE, static_cast<void*>(transfer.get()));
@@ -207,7 +214,7 @@ void HttpClient::State::finish(const std::shared_ptr<Session>& owned, CURL* easy
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
     if (result == CURLE_OK) {
         response.body = std::move(transfer->body);
-    } else if (transfer->tooLarge) {
+    } else if (transfer->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         response.error = "body too large";
     } else {
         response.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);

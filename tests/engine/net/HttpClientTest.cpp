@@ -141,6 +141,8 @@ const Case kCases[] = {
      "/cut", false, 200, "", "*"},
     {"OverTheCap", [](auto& s) { s.huge("/huge", 1u << 20); },
      "/huge", false, 200, "", "body too large", {}, 30, kSmallCap},
+    {"DeclaredOverTheCap", [](auto& s) { s.route("/big", {200, std::string(kSmallCap + 1, 'x'), "text/plain"}); },
+     "/big", false, 200, "", "body too large", {}, 30, kSmallCap},
     {"ExactlyTheCap", [](auto& s) { s.route("/full", {200, std::string(kSmallCap, 'x'), "text/plain"}); },
      "/full", true, 200, std::string(kSmallCap, 'x'), "", {}, 30, kSmallCap},
     {"RedirectHttpToHttp", [](auto& s) { s.redirect("/old", s.url("/new")); s.route("/new", {200, "moved", "text/plain"}); },
