@@ -46,6 +46,7 @@ bool scrollViewsEnabled(const Node& node) {
 
 void ScrollHandoff::began(const Node& widget, const Touch& touch) {
     view_.reset();
+    last_ = touch;
     for (Node* n = widget.parent(); n; n = n->parent())
         if (auto* view = dynamic_cast<ScrollView*>(n)) {
             view_ = view->weak_from_this();
@@ -55,6 +56,7 @@ void ScrollHandoff::began(const Node& widget, const Touch& touch) {
 }
 
 bool ScrollHandoff::moved(const Touch& touch) {
+    last_ = touch;
     auto view = std::static_pointer_cast<ScrollView>(view_.lock());
     return view && view->childTouchMoved(touch);
 }
@@ -64,6 +66,12 @@ void ScrollHandoff::ended(const Touch& touch) {
     view_.reset();
     if (view)
         view->childTouchEnded(touch);
+}
+
+void ScrollHandoff::release() {
+    Touch still = last_;
+    still.previousLocation = still.location;
+    ended(still);
 }
 
 } // namespace engine

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/core/Node.h"
+#include "engine/input/Touch.h"
 
 #include <memory>
 
 namespace engine {
 
 class ScrollView;
-struct Touch;
 
 // Where a touch lands, for the widgets that take their own touches.
 
@@ -34,9 +34,13 @@ public:
     // True once the list has taken the gesture: the widget then lets go of its press.
     bool moved(const Touch& touch);
     void ended(const Touch& touch);
+    // The widget leaves the scene mid-gesture: the list lets go where the finger last was, or
+    // it would wait for that finger for ever.
+    void release();
 
 private:
     std::weak_ptr<Node> view_;
+    Touch last_;
 };
 
 } // namespace engine

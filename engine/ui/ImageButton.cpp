@@ -117,6 +117,7 @@ void ImageButton::onEnter() {
 void ImageButton::onExit() {
     Node::onExit();
     listener_.detach();
+    scroll_.release();
     letGo();
 }
 
@@ -132,8 +133,13 @@ bool ImageButton::onBegan(Touch& touch) {
 }
 
 void ImageButton::onMoved(Touch& touch) {
-    if (touch.id != finger_ || dragging_)
+    if (touch.id != finger_)
         return;
+    // Once the list has the gesture, the moves are its own.
+    if (dragging_) {
+        scroll_.moved(touch);
+        return;
+    }
     if (scroll_.moved(touch)) {
         dragging_ = true;
         setPressed(false);

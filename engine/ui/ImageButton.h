@@ -11,7 +11,6 @@
 namespace engine {
 
 class Sprite;
-struct Touch;
 
 // A button drawn with a normal picture, a pressed one while held and a disabled one when
 // switched off (a picture not given shows the normal one). Its content size is the normal

@@ -36,6 +36,7 @@ void Menu::onEnter() {
 void Menu::onExit() {
     Node::onExit();
     listener_.detach();
+    scroll_.release();
     letGo();
 }
 
@@ -83,8 +84,13 @@ bool Menu::onBegan(Touch& touch) {
 }
 
 void Menu::onMoved(Touch& touch) {
-    if (touch.id != finger_ || dragging_)
+    if (touch.id != finger_)
         return;
+    // Once the list has the gesture, the moves are its own.
+    if (dragging_) {
+        scroll_.moved(touch);
+        return;
+    }
     if (scroll_.moved(touch)) {
         // The list took the gesture: the press is over.
         dragging_ = true;

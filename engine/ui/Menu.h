@@ -9,7 +9,6 @@
 namespace engine {
 
 class MenuItemImage;
-struct Touch;
 
 // Holds MenuItemImage children and takes the touches that land on them. A press on an
 // enabled, shown item selects it, the finger sliding onto another item selects that one, and

@@ -1,0 +1,309 @@
+#include "UiTest.h"
+
+#include "engine/ui/ImageButton.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/ui/ScrollView.h"
+
+using engine::ImageButton;
+using engine::Menu;
+using engine::MenuItemImage;
+using engine::ScrollView;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+// A view of 200 x 300 at (100, 300) onto a list three views tall: at rest it shows the top,
+// the container's offset running from -600 (top) to 0 (bottom).
+constexpr Vec2 kViewAt{100, 300};
+constexpr Size kView{200, 300};
+constexpr float kTop = -600;
+
+class ScrollViewTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        button = picture("button", 100, 60);
+    }
+
+    ScrollView* build(ScrollView::Direction d = ScrollView::Direction::Vertical) {
+        view = scene->addChild(ScrollView::create(d));
+        view->setPosition(kViewAt);
+        if (d == ScrollView::Direction::Vertical) {
+            view->setContentSize(kView);
+            view->setInnerContainerSize({kView.width, kView.height * 3});
+        } else {
+            view->setContentSize({kView.height, kView.width});
+            view->setInnerContainerSize({kView.height * 3, kView.width});
+        }
+        return view;
+    }
+    // A clicking button in the list at a point of the container.
+    ImageButton* addButton(Vec2 local) {
+        auto* b = view->innerContainer()->addChild(ImageButton::create(button));
+        b->setPosition(local);
+        b->setPressedActionEnabled(true);
+        b->addClickEventListener([this](ImageButton*) { ++clicks; });
+        return b;
+    }
+    float offsetY() const { return view->innerContainer()->position().y; }
+    float offsetX() const { return view->innerContainer()->position().x; }
+
+    std::string button;
+    ScrollView* view = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(ScrollViewTest, StartsAtTheTopAndTheContainerKeepsAtLeastTheViewSize) {
+    build();
+    EXPECT_EQ(offsetY(), kTop);
+    EXPECT_EQ(view->innerContainerSize(), Size(200, 900));
+    view->setInnerContainerSize({100, 100});
+    EXPECT_EQ(view->innerContainerSize(), kView);
+    EXPECT_EQ(offsetY(), 0);
+}
+
+TEST_F(ScrollViewTest, DragMovesTheContainerAndIsSwallowed) {
+    build();
+    press({200, 400});
+    moveTo({200, 500});
+    EXPECT_FLOAT_EQ(offsetY(), kTop + 100);
+    // Lifted after a rest: nothing is thrown.
+    frames(10);
+    release();
+    runFor(1);
+    EXPECT_FLOAT_EQ(offsetY(), kTop + 100);
+    EXPECT_FALSE(view->isScrolling());
+    EXPECT_EQ(sceneBegan + sceneMoved + sceneEnded, 0);
+    // Outside the view the scene gets the touch.
+    tap({400, 400});
+    EXPECT_EQ(sceneBegan, 1);
+}
+
+TEST_F(ScrollViewTest, FlickCoastsAndStopsAtTheEnd) {
+    struct Case {
+        bool bounce;
+    };
+    for (Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.bounce ? "bounce" : "no bounce");
+        build();
+        view->setBounceEnabled(c.bounce);
+        press({200, 320});
+        moveTo({200, 580}, 2);
+        release();
+        float atRelease = offsetY();
+        frames(1);
+        EXPECT_TRUE(view->isScrolling());
+        EXPECT_GT(offsetY(), atRelease);
+        runFor(3);
+        EXPECT_EQ(offsetY(), 0);
+        EXPECT_FALSE(view->isScrolling());
+        view->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, PullPastAnEndFollowsAtHalfPaceAndSpringsBackExactly) {
+    build();
+    view->setBounceEnabled(true);
+    press({200, 500});
+    moveTo({200, 400});
+    EXPECT_FLOAT_EQ(offsetY(), kTop - 50);
+    release();
+    runFor(1);
+    EXPECT_EQ(offsetY(), kTop);
+
+    view->setBounceEnabled(false);
+    press({200, 500});
+    moveTo({200, 400});
+    EXPECT_EQ(offsetY(), kTop);
+    release();
+}
+
+TEST_F(ScrollViewTest, FingerOnACoastingListHoldsIt) {
+    build();
+    press({200, 320});
+    moveTo({200, 420}, 2);
+    release();
+    frames(3);
+    ASSERT_TRUE(view->isScrolling());
+    press({200, 450});
+    float held = offsetY();
+    frames(10);
+    EXPECT_EQ(offsetY(), held);
+    release();
+}
+
+TEST_F(ScrollViewTest, ScrollToTopLandsExactlyInTheGivenTime) {
+    struct Case {
+        bool attenuated;
+    };
+    for (Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.attenuated ? "slowing" : "even");
+        build();
+        view->innerContainer()->setPosition(0, 0);
+        view->scrollToTop(0.5, c.attenuated);
+        runFor(0.25);
+        if (c.attenuated)
+            EXPECT_LT(offsetY(), kTop / 2);
+        else
+            EXPECT_NEAR(offsetY(), kTop / 2, 0.01);
+        frames(14);
+        EXPECT_NE(offsetY(), kTop);
+        EXPECT_TRUE(view->isScrolling());
+        frames(1);
+        EXPECT_EQ(offsetY(), kTop);
+        EXPECT_FALSE(view->isScrolling());
+        // A horizontal move means nothing to a vertical list.
+        view->scrollToLeft(0.5, false);
+        runFor(1);
+        EXPECT_EQ(offsetY(), kTop);
+        view->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, ScrollToLeftLandsExactlyInTheGivenTime) {
+    build(ScrollView::Direction::Horizontal);
+    EXPECT_EQ(offsetX(), 0);
+    view->innerContainer()->setPosition(-600, 0);
+    view->scrollToLeft(1, true);
+    frames(59);
+    EXPECT_NE(offsetX(), 0);
+    frames(1);
+    EXPECT_EQ(offsetX(), 0);
+    view->innerContainer()->setPosition(-600, 0);
+    view->jumpToLeft();
+    EXPECT_EQ(offsetX(), 0);
+    view->scrollToTop(1, false);
+    runFor(1);
+    EXPECT_EQ(offsetX(), 0);
+    EXPECT_EQ(offsetY(), 0);
+}
+
+TEST_F(ScrollViewTest, ButtonInsideClicksOnATapButADragScrollsAndCancelsThePress) {
+    build();
+    // Container point (100, 750) is world (200, 450), in the middle of the view.
+    ImageButton* b = addButton({100, 750});
+    tap({200, 450});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(offsetY(), kTop);
+
+    // A wobble under the drag threshold is still a tap.
+    press({200, 450});
+    moveTo({205, 455}, 2);
+    EXPECT_TRUE(b->isPressed());
+    release();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(offsetY(), kTop);
+
+    press({200, 450});
+    EXPECT_FLOAT_EQ(b->scale(), 1.1f);
+    moveTo({200, 550});
+    EXPECT_FALSE(b->isPressed());
+    EXPECT_EQ(b->scale(), 1);
+    EXPECT_FLOAT_EQ(offsetY(), kTop + 100);
+    // Back over the button and lifted there: still a drag, no click.
+    moveTo({200, 450});
+    frames(10);
+    release();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FLOAT_EQ(offsetY(), kTop);
+    EXPECT_EQ(sceneBegan + sceneMoved + sceneEnded, 0);
+}
+
+TEST_F(ScrollViewTest, ButtonLeavingMidDragLetsTheListGo) {
+    build();
+    ImageButton* b = addButton({100, 750});
+    press({200, 450});
+    moveTo({200, 500});
+    // The list is rebuilt under the finger.
+    b->removeFromParent();
+    runFor(3);
+    EXPECT_FALSE(view->isScrolling());
+    release();
+    float rest = offsetY();
+    press({200, 400});
+    moveTo({200, 450});
+    EXPECT_FLOAT_EQ(offsetY(), rest + 50);
+    release();
+}
+
+TEST_F(ScrollViewTest, MenuInsideClicksOnATapButNotOnADrag) {
+    build();
+    int fired = 0;
+    auto* menu = view->innerContainer()->addChild(Menu::create());
+    menu->addChild(MenuItemImage::create(button, "", [&fired](MenuItemImage*) { ++fired; }))
+        ->setPosition(100, 750);
+    tap({200, 450});
+    EXPECT_EQ(fired, 1);
+    press({200, 450});
+    moveTo({200, 550});
+    release();
+    EXPECT_EQ(fired, 1);
+    EXPECT_NE(offsetY(), kTop);
+}
+
+TEST_F(ScrollViewTest, ChildrenTakeTouchesOnlyInsideTheView) {
+    build();
+    // Offset -300: container y runs from 0 at world 0 up; the view shows world 300 to 600.
+    view->innerContainer()->setPosition(0, -300);
+    addButton({100, 310}); // world (200, 310), half of it below the view
+    addButton({100, 150}); // world (200, 150), wholly below the view
+    struct Case {
+        Vec2 at;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {{200, 320}, true},
+        {{200, 290}, false},
+        {{200, 150}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at y " << c.at.y);
+        clicks = sceneBegan = 0;
+        tap(c.at);
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        EXPECT_EQ(sceneBegan, c.clicks ? 0 : 1);
+    }
+}
+
+TEST_F(ScrollViewTest, TouchOffStopsDraggingButKeepsButtonsWorking) {
+    build();
+    addButton({100, 750});
+    view->setTouchEnabled(false);
+    press({200, 400});
+    moveTo({200, 300});
+    release();
+    EXPECT_EQ(offsetY(), kTop);
+    EXPECT_EQ(sceneBegan, 1);
+    press({200, 450});
+    moveTo({200, 550});
+    release();
+    EXPECT_EQ(offsetY(), kTop);
+    EXPECT_EQ(clicks, 0);
+    tap({200, 450});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScrollViewTest, DrawsItsChildrenOnlyInsideTheView) {
+    useSize(64, 64);
+    enableDrawing();
+    auto* v = scene->addChild(ScrollView::create());
+    v->setPosition(16, 16);
+    v->setContentSize({32, 32});
+    v->setInnerContainerSize({32, 96});
+    // A red sheet under the whole screen, inside the list.
+    auto* sheet = v->innerContainer()->addChild(engine::Sprite::create(picture("sheet", 64, 200)));
+    sheet->setAnchorPoint({0, 0});
+    sheet->setPosition(-16, 0);
+    frames(1);
+    engine::Image shot = screen();
+    ASSERT_EQ(shot.width(), 64);
+    auto red = [&shot](int x, int y) { return shot.pixel(x, y)[0] > 200; };
+    for (Vec2 in : {Vec2{32, 32}, Vec2{17, 17}, Vec2{46, 46}, Vec2{17, 46}})
+        EXPECT_TRUE(red(static_cast<int>(in.x), static_cast<int>(in.y))) << in.x << "," << in.y;
+    for (Vec2 out : {Vec2{8, 32}, Vec2{56, 32}, Vec2{32, 8}, Vec2{32, 56}, Vec2{14, 14}, Vec2{50, 50}})
+        EXPECT_FALSE(red(static_cast<int>(out.x), static_cast<int>(out.y))) << out.x << "," << out.y;
+}
+
+} // namespace
