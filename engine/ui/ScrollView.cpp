@@ -323,17 +323,19 @@ void ScrollView::drawClipped(Renderer& renderer, const Affine& world, float opac
     float sx = std::hypot(world.a, world.b), sy = std::hypot(world.c, world.d);
     int w = std::min(static_cast<int>(std::ceil(view.width * sx)), kMaxClipPixels);
     int h = std::min(static_cast<int>(std::ceil(view.height * sy)), kMaxClipPixels);
-    if (w < 1 || h < 1 || !inner_->isVisible() || clipFailed_)
+    if (w < 1 || h < 1 || !inner_->isVisible())
         return;
-    if (!clip_ || clip_->pixelWidth() < w || clip_->pixelHeight() < h) {
+    if (!clipFailed_ && (!clip_ || clip_->pixelWidth() < w || clip_->pixelHeight() < h)) {
         int cw = std::max(clip_ ? clip_->pixelWidth() : 0, (w + kClipStep - 1) / kClipStep * kClipStep);
         int ch = std::max(clip_ ? clip_->pixelHeight() : 0, (h + kClipStep - 1) / kClipStep * kClipStep);
         retired_ = std::move(clip_);
         clip_ = RenderTarget::create(std::min(cw, kMaxClipPixels), std::min(ch, kMaxClipPixels));
-        if (!clip_) {
-            clipFailed_ = true;
-            return;
-        }
+        clipFailed_ = !clip_;
+    }
+    // Without a target (the GL refused one, logged) the list is drawn uncut rather than not at all.
+    if (clipFailed_) {
+        inner_->visit(renderer, world, opacity);
+        return;
     }
     float kx = static_cast<float>(w) / view.width, ky = static_cast<float>(h) / view.height;
     clip_->clear({0, 0, 0, 0});
