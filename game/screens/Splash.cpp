@@ -1,0 +1,589 @@
+#include "game/screens/Splash.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/net/HttpClient.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/ProgressBar.h"
+#include "engine/nodes/Skeleton.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Settings.h"
+#include "engine/system/Log.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "game/app/AdmobHelper.h"
+#include "game/app/Config.h"
+#include "game/app/Globals.h"
+#include "game/app/Keys.h"
+#include "game/app/ScreenManager.h"
+#include "game/popups/RingAlertExtra.h"
+#include "game/promo/Feeds.h"
+#include "game/promo/RingAlert.h"
+#include "game/promo/RingAlert_MoreGame.h"
+#include "game/screens/MyAds.h"
+
+#include <rapidjson/document.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kLogTag = "Splash";
+constexpr const char* kMusic = "bg_donut_game_happyday.mp3";
+constexpr float kTitleStartY = 1500;
+constexpr int kPosterZ = 102;
+constexpr int kMoreGameZ = 101;
+constexpr int kSocialZ = 105;
+constexpr int kExitZ = 101;
+// The icon picture was drawn for a box of this width; a downloaded one is fitted into it.
+constexpr float kNewGameIconWidth = 102;
+constexpr float kNewGameIconScale = 1.0784314f;
+
+void playEffect(const char* file) {
+    audio().playEffect(file, false, 1, 0, 1);
+}
+
+// The loading overlay's sound cues: `count` plays of `file`, the first `after` seconds after
+// the cue before it, the others `every` seconds apart.
+struct Cue {
+    const char* file;
+    int count;
+    double after, every;
+};
+constexpr Cue kLoadingCues[] = {
+    {"main panel tap.mp3", 9, 0.0, 0.41},
+    {"cake_tap.mp3", 1, 0.40, 0},
+    {"item go woosh.mp3", 6, 1.42, 0.5},
+    {"Char_jump.mp3", 1, 0.5, 0},
+};
+
+// The buttons that bounce up from below the screen, and where they come to rest.
+struct Rest {
+    Vec2 start, rest;
+};
+constexpr Rest kSoundPlace{{104, -200}, {70, 115}};
+constexpr Rest kMoreGamesPlace{{667, -200}, {701, 115}};
+constexpr Rest kRateUsPlace{{384, -100}, {384, 85}};
+constexpr Vec2 kInfoPlace{701, 200};
+constexpr Vec2 kPlayPlace{377, 415};
+constexpr Vec2 kNewGamePlace{675, 900};
+
+Vec2 centreOf(const Node* node) {
+    return {node->contentSize().width / 2, node->contentSize().height / 2};
+}
+
+const char* text(const rapidjson::Value& object, const char* member) {
+    auto it = object.FindMember(member);
+    if (it == object.MemberEnd() || !it->value.IsString())
+        return nullptr;
+    return it->value.GetString();
+}
+
+} // namespace
+
+std::shared_ptr<Scene> Splash::createScene() {
+    auto scene = Scene::create();
+    scene->addChild(create());
+    return scene;
+}
+
+std::shared_ptr<Splash> Splash::create() {
+    auto layer = std::make_shared<Splash>();
+    layer->init();
+    return layer;
+}
+
+void Splash::init() {
+    indexScene = 0;
+    const Size visible = Director::get().visibleSize();
+    scaleX = visible.width / 768;
+    scaleY = visible.height / 1024;
+    scaleMin = scaleX > scaleY ? scaleY : scaleX;
+    scaleAverage = (scaleX + scaleY) / 2;
+    AdmobHelper::hideAd();
+    AdManage = true;
+    addChild(MyAds::create(), MyAds::kZOrder, MyAds::kTag);
+
+    background = addChild(Sprite::create("main_bg.png"));
+    background->setPosition(screen(384, 512));
+    background->setScale(scaleX, scaleY);
+
+    // She waits off the right edge until the title animation walks her in.
+    girl = addChild(Skeleton::create("Girl_Clapping.json", "Girl_Clapping.atlas", scaleMin));
+    girl->setPosition(1100 * scaleX, -40 * scaleMin);
+    girl->setAnimation(0, "smile_animation", true);
+
+    table = addChild(Sprite::create("main_bg_table.png"));
+    table->setPosition(384 * scaleX, 194 * scaleMin);
+    table->setScale(scaleMin);
+    plate = addChild(Sprite::create("main_table_plate.png"));
+    plate->setPosition(389 * scaleX, 254 * scaleMin);
+    plate->setScale(scaleMin);
+    plate->addChild(Sprite::create("main_table_donut.png"))->setPosition(320, 215);
+
+    addTitle();
+
+    touchListener = TouchAllAtOnceListener::create();
+    touchListener->onTouchesBegan = [this](const auto& touches) { onTouchesBegan(touches); };
+    touchListener->onTouchesMoved = [this](const auto& touches) { onTouchesMoved(touches); };
+    touchListener->onTouchesEnded = [](const auto&) {};
+    EventDispatcher::get().addListener(touchListener, this);
+
+    addMenuItem();
+    SoundChecking();
+    Generatebird();
+
+    newGameIconPosition = screen(kNewGamePlace.x, kNewGamePlace.y);
+    ForMoreAlert();
+
+    if (AdmobHelper::isInternetConnected()) {
+        isSplash = true;
+        AlertIndex = 201;
+        openPoster();
+    }
+
+    requestNewGameIconWeb();
+    TouchStatus(false);
+
+    keyListener = KeyListener::create();
+    keyListener->onKeyReleased = [this](KeyCode) { onBackKey(); };
+    EventDispatcher::get().addListener(keyListener, this);
+    schedule([this](float dt) { checkSchedule(dt); }, "checkSchedule");
+}
+
+void Splash::addTitle() {
+    title = addChild(Sprite::create("title.png"), 10);
+    title->setPosition(screen(275, kTitleStartY));
+    title->setScale(scaleMin);
+    title->setAnchorPoint({0.5f, 0});
+    // It breathes and sways at once.
+    run(title, repeatForever(sequence(scaleTo(0.5, scaleMin, 0.98f * scaleMin), scaleTo(0.5, scaleMin))));
+    run(title,
+        repeatForever(sequence(rotateTo(0.5, 1), rotateTo(0.5, 0), rotateTo(0.5, -1), rotateTo(0.5, 0))));
+
+    titleOrnament = title->addChild(Sprite::create("title1.png"));
+    titleOrnament->setPosition(230, 213);
+    run(titleOrnament,
+        repeatForever(sequence(rotateTo(1, -150), rotateTo(1, 0), rotateTo(1, 150), rotateTo(1, 0))));
+}
+
+void Splash::addMenuItem() {
+    // Play is a plain sprite: the screen's own touch handler takes it.
+    play = addChild(Sprite::create("play.png"));
+    play->setPosition(screen(kPlayPlace.x, kPlayPlace.y));
+    play->setScale(0);
+    play->setVisible(false);
+    playOrnament = play->addChild(Sprite::create("play1.png"));
+    playOrnament->setPosition(112, 38);
+    playOrnament->setAnchorPoint({0.5f, 0});
+    run(playOrnament,
+        repeatForever(sequence(rotateTo(0.3, 6), rotateTo(0.3, 0), rotateTo(0.3, -9), rotateTo(0.3, 0))));
+
+    auto item = [this](const char* picture, Vec2 design, void (Splash::*handler)(MenuItemImage*)) {
+        auto made = MenuItemImage::create(
+            picture, picture, [this, handler](MenuItemImage* sender) { (this->*handler)(sender); });
+        made->setPosition(screen(design.x, design.y));
+        made->setScale(scaleMin);
+        return made;
+    };
+    auto node = Menu::create();
+    soundButton = node->addChild(item("BT_Sound.png", kSoundPlace.start, &Splash::onSound));
+    moreGamesButton =
+        node->addChild(item("BT_Level_MoreApps.png", kMoreGamesPlace.start, &Splash::onMoreGame));
+    rateUsButton = node->addChild(item("BT_Rateus_splash.png", kRateUsPlace.start, &Splash::onRateUs));
+    infoButton = node->addChild(item("BT_info.png", kInfoPlace, &Splash::onSocial));
+    infoButton->setOpacity(0);
+    run(rateUsButton,
+        repeatForever(sequence(scaleTo(0.5, 0.96f * scaleMin), scaleTo(0.2, 0.9f * scaleMin, scaleMin))));
+    menu = addChild(std::move(node));
+}
+
+void Splash::SoundChecking() {
+    if (Settings::get().getBool(keys::isSound)) {
+        if (audio().isBackgroundMusicPlaying())
+            return;
+        audio().playBackgroundMusic(kMusic, true);
+        audio().setEffectsVolume(1);
+        soundButton->setNormalImage("BT_Sound.png");
+        soundButton->setSelectedImage("BT_Sound.png");
+    } else {
+        audio().pauseBackgroundMusic();
+        audio().setEffectsVolume(0);
+        soundButton->setNormalImage("BT_Mute.png");
+        soundButton->setSelectedImage("BT_Mute.png");
+    }
+}
+
+void Splash::Generatebird() {
+    loadingLayer = addChild(Layer::create(), 15);
+
+    auto* loadingBackground = loadingLayer->addChild(Sprite::create("loading_bg.png"));
+    loadingBackground->setPosition(screen(384, 512));
+    loadingBackground->setScale(scaleX, scaleY);
+
+    auto* rays = loadingLayer->addChild(Sprite::create("loading_rays.png"));
+    rays->setPosition(screen(384, 645));
+    rays->setScale(scaleMin);
+    run(rays, repeatForever(rotateBy(5, 360)));
+
+    auto* character =
+        loadingLayer->addChild(Skeleton::create("food_loading_screen.json", "food_loading_screen.atlas"));
+    character->setPosition(screen(378, 200));
+    character->setScale(scaleMin);
+    character->setAnimation(0, "loading_ani", false);
+
+    playLoadingCues();
+
+    // The bar is never seen: it only counts the overlay's time.
+    auto* barBack = loadingLayer->addChild(Sprite::create("loading_bar_back.png"));
+    barBack->setPosition(screen(384, 235));
+    barBack->setScale(0);
+    if (auto bar = ProgressBar::create("loadnig_line_inside.png")) {
+        loadingBar = barBack->addChild(std::move(bar));
+        loadingBar->setPosition(243, 23);
+        loadingBar->setMidpoint({0, 1});
+        loadingBar->setBarChangeRate({1, 0});
+    }
+
+    schedule([this](float dt) { updateLines(dt); }, "updateLines", 0.01f);
+}
+
+void Splash::playLoadingCues() {
+    std::vector<ActionPtr> cues;
+    for (const Cue& cue : kLoadingCues) {
+        for (int i = 0; i < cue.count; ++i) {
+            const double delay = i == 0 ? cue.after : cue.every;
+            if (delay > 0)
+                cues.push_back(wait(delay));
+            cues.push_back(call([file = cue.file] { playEffect(file); }));
+        }
+    }
+    run(this, sequence(std::move(cues)));
+}
+
+void Splash::updateLines(float) {
+    ++loadingCounter;
+    if (loadingBar)
+        loadingBar->setPercentage(0.1f * static_cast<float>(loadingCounter));
+    if (loadingCounter < kLoadingTicks)
+        return;
+    unschedule("updateLines");
+    loadingLayer->removeFromParent();
+    loadingLayer = nullptr;
+    loadingBar = nullptr;
+    startTitleAnimation();
+}
+
+void Splash::startTitleAnimation() {
+    run(title,
+        sequence(moveTo(1, screen(275, 612)), moveTo(0.5, screen(275, 640)), moveTo(0.5, screen(275, 612))));
+
+    const float girlY = -40 * scaleMin;
+    run(girl, sequence(moveTo(1, {265 * scaleX, girlY}), moveTo(0.5, {275 * scaleX, girlY}),
+                       moveTo(0.5, {265 * scaleX, girlY})));
+
+    run(play,
+        sequence(
+            wait(1.5), show(), call([this] { DelaySound(1); }),
+            together(moveTo(1, screen(kPlayPlace.x, kPlayPlace.y)), scaleTo(1, scaleMin), rotateBy(1, 360)),
+            repeatForever(sequence(scaleTo(0.5, scaleMin, 0.9f * scaleMin),
+                                   scaleTo(0.2, 0.9f * scaleMin, scaleMin), scaleTo(0.2, scaleMin)))));
+
+    for (auto [button, place] :
+         {std::pair{soundButton, kSoundPlace}, std::pair{moreGamesButton, kMoreGamesPlace},
+          std::pair{rateUsButton, kRateUsPlace}})
+        run(button, sequence(wait(2.5), bounceOut(moveTo(1, screen(place.rest.x, place.rest.y)))));
+
+    run(infoButton, sequence(wait(1), fadeTo(1, 255)));
+    run(this, sequence(wait(3.2), call([this] { PlayEnable(); })));
+}
+
+void Splash::PlayEnable() {
+    playEnabled = true;
+    TouchStatus(true);
+    auto stars = ParticleSystem::create("giftShopSuccessStars-1.plist");
+    stars->setPosition(centreOf(play));
+    play->addChild(std::move(stars), 50);
+}
+
+void Splash::DelaySound(int n) {
+    if (n == 1)
+        playEffect("whoo_came.mp3");
+}
+
+void Splash::DelayTask(int n) {
+    if (n == 2)
+        AdmobHelper::showMoreApps(storePageLink);
+}
+
+void Splash::Next_Wait() {
+    isWebPosterLoaded = 3;
+    ScreenManager::onDonut_Level1();
+}
+
+void Splash::ForMoreAlert() {
+    if (isPlayGoogleAccountIndex != 1 || !AdmobHelper::isInternetConnected())
+        return;
+    TouchStatus(false);
+    AlertIndex_MoreGame = 200;
+    // It loads the game list out of sight, so that its icons are ready later.
+    Node* list = openMoreGames();
+    list->setPosition(50000, 6000);
+    list->setScale(0);
+}
+
+void Splash::openPoster() {
+    addChild(RingAlert::create(), kPosterZ, kPosterTag);
+}
+
+Node* Splash::openMoreGames() {
+    return addChild(RingAlert_MoreGame::create(), kMoreGameZ, kMoreGameTag);
+}
+
+void Splash::openGamePopup(int variant, int z) {
+    TouchStatus(false);
+    AlertIndexEx = variant;
+    addChild(RingAlertExtra::create(), z);
+}
+
+void Splash::requestNewGameIconWeb() {
+    newGameFrame = addChild(Sprite::create("web_New_Game_Frame.png"), 14);
+    newGameFrame->setPosition(newGameIconPosition);
+    newGameFrame->setScale(scaleMin);
+    run(newGameFrame, repeatForever(sequence(scaleTo(0.25, 0.95f * scaleMin), scaleTo(0.25, scaleMin))));
+
+    const Vec2 centre = centreOf(newGameFrame);
+    newGameIcon = newGameFrame->addChild(Sprite::create("web_new_game_icon.png"), -1);
+    newGameIcon->setPosition(centre.x, centre.y + 13);
+    newGameIcon->setScale(kNewGameIconScale);
+    auto* rays = newGameFrame->addChild(Sprite::create("web_rays.png"), -2);
+    rays->setPosition(centre);
+    run(rays, repeatForever(rotateBy(4, 360)));
+    newGameFrame->setVisible(false);
+
+    feedPath = Files::get().writablePath() + kNewGameFile;
+
+    if (isNewGameTextureLoaded && webNewGameTexture) {
+        newGameFrame->setVisible(true);
+        newGameIcon->setTexture(webNewGameTexture);
+        newGameIcon->setScale(kNewGameIconScale * kNewGameIconWidth /
+                              static_cast<float>(webNewGameTexture->width()));
+    }
+
+    if (!AdmobHelper::isInternetConnected())
+        return;
+    HttpClient::get().send(
+        promo::endpoint(kNewGamePath), promo::kRequestTag,
+        [this](const HttpResponse& response) {
+            if (!isShowing())
+                return;
+            if (!response.succeeded()) {
+                log(kLogTag, "onHttpRequestCompleted - Response code: %lu",
+                    static_cast<unsigned long>(response.status));
+                log(kLogTag, "onHttpRequestCompleted - Response failed");
+                log(kLogTag, "onHttpRequestCompleted - Error buffer: %s", response.error.c_str());
+                return;
+            }
+            log(kLogTag, "%s", "");
+            writeFileFromRequest(response, kNewGameFile);
+        },
+        weak_from_this());
+}
+
+void Splash::writeFileFromRequest(const HttpResponse& response, const std::string& name) {
+    if (promo::writeFeedFile(response.body, name).empty()) {
+        log(kLogTag, "could not save %s", name.c_str());
+        return;
+    }
+    loadDataWithRapidJson(response);
+}
+
+void Splash::loadDataWithRapidJson(const HttpResponse&) {
+    const std::string json = promo::readFeedFile(kNewGameFile);
+    if (!promo::isUsableFeed(json))
+        return;
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        log(kLogTag, "new-game feed is not a JSON object");
+        return;
+    }
+    auto list = doc.FindMember("singlegame");
+    if (list == doc.MemberEnd() || !list->value.IsArray()) {
+        log(kLogTag, "new-game feed has no \"singlegame\" array");
+        return;
+    }
+    const auto& games = list->value;
+    // Every element is checked before any is stored: the feed comes from the network.
+    for (const auto& game : games.GetArray()) {
+        if (!game.IsObject() || !text(game, "icon") || !text(game, "ituneslink")) {
+            log(kLogTag, "new-game feed element is not two texts");
+            return;
+        }
+    }
+    // Each element overwrites the one before: the last one is the new game.
+    for (rapidjson::SizeType i = 0; i < games.Size(); ++i) {
+        webStrIconURL1[1] = text(games[i], "icon");
+        log(kLogTag, "URL Value icon is%d: %s", static_cast<int>(i), webStrIconURL1[1].c_str());
+    }
+    getProfilePictureFromServer(webStrIconURL1[1]);
+}
+
+void Splash::getProfilePictureFromServer(const std::string& link) {
+    log(kLogTag, "%s", link.c_str());
+    pendingPictureLink = link;
+    HttpClient::get().send(
+        link, promo::kRequestTag, [this](const HttpResponse& response) { onNewGamePicture(response); },
+        weak_from_this());
+}
+
+void Splash::onNewGamePicture(const HttpResponse& response) {
+    if (!response.succeeded())
+        return;
+    Image image = Image::fromBytes(response.body, pendingPictureLink);
+    if (image.empty())
+        return;
+    if (!isShowing() || !isSplash)
+        return;
+    auto texture = std::make_shared<Texture>(std::move(image));
+    newGameFrame->setVisible(true);
+    newGameIcon->setTexture(texture);
+    newGameIcon->setScale(kNewGameIconScale * kNewGameIconWidth / static_cast<float>(texture->width()));
+    webNewGameTexture = std::move(texture);
+    isNewGameTextureLoaded = true;
+}
+
+bool Splash::isShowing() const {
+    return isRunning() && scene() == Director::get().runningScene();
+}
+
+void Splash::pulse(Node* node, float factor, double half) {
+    run(node, sequence(scaleTo(half, factor * scaleMin), scaleTo(half, scaleMin)));
+}
+
+void Splash::onSound(MenuItemImage*) {
+    pulse(soundButton, 0.9f, 0.2);
+    playEffect("button.mp3");
+    if (Settings::get().getBool(keys::isSound)) {
+        audio().pauseBackgroundMusic();
+        soundButton->setNormalImage("BT_Mute.png");
+        soundButton->setSelectedImage("BT_Mute.png");
+        Settings::get().setBool(keys::isSound, false);
+    } else {
+        audio().playBackgroundMusic(kMusic, true);
+        audio().setEffectsVolume(1);
+        soundButton->setNormalImage("BT_Sound.png");
+        soundButton->setSelectedImage("BT_Sound.png");
+        Settings::get().setBool(keys::isSound, true);
+    }
+}
+
+void Splash::onMoreGame(MenuItemImage*) {
+    pulse(moreGamesButton, 0.9f, 0.2);
+    playEffect("button.mp3");
+    if (!AdmobHelper::isInternetConnected()) {
+        AdmobHelper::showMoreApps(developerPageLink);
+        return;
+    }
+    // The list opens only once the unseen preload has brought every icon.
+    const std::string list = promo::readFeedFile(promo::kGameListFile);
+    if (list.size() <= 15 || isLoadedAllImageFromServer != 1) {
+        AdmobHelper::showMoreApps(developerPageLink);
+        return;
+    }
+    isLoadMoreGames = true;
+    TouchStatus(false);
+    AlertIndex_MoreGame = 200;
+    openMoreGames();
+}
+
+void Splash::onRateUs(MenuItemImage*) {
+    // The background's short wait locks out repeated taps.
+    if (background->numberOfRunningActions() > 0)
+        return;
+    playEffect("button.mp3");
+    run(background, wait(0.3));
+    run(rateUsButton,
+        sequence(scaleTo(0.15, 1.05f * scaleMin), scaleTo(0.15, scaleMin), call([this] { DelayTask(2); })));
+}
+
+void Splash::onSocial(MenuItemImage*) {
+    pulse(infoButton, 1.05f, 0.2);
+    playEffect("button.mp3");
+    openGamePopup(RingAlertExtra::kSocial, kSocialZ);
+}
+
+void Splash::onBackKey() {
+    if (!menu->isEnabled() || !playEnabled)
+        return;
+    playEffect("button.mp3");
+    AdmobHelper::isAvailAd();
+    openGamePopup(RingAlertExtra::kExit, kExitZ);
+}
+
+void Splash::onTouchesBegan(const std::vector<Touch*>& touches) {
+    touchPoint = convertToNodeSpace(touches.front()->location);
+    log(kLogTag, "began: X= %f  and  Y=%f", touchPoint.x, touchPoint.y);
+
+    if (playEnabled && play->boundingBox().containsPoint(touchPoint)) {
+        onPlay();
+        return;
+    }
+    const bool titleHasDropped = title->position().y != kTitleStartY * scaleY;
+    if (isNewGameTextureLoaded && playEnabled && newGameFrame->isVisible() && titleHasDropped &&
+        newGameFrame->boundingBox().containsPoint(touchPoint)) {
+        playEffect("button.mp3");
+        // The new game's store link is the fourth entry of the more-games list.
+        const std::string& link = webStrMoregameURL[3];
+        if (link.empty()) {
+            log(kLogTag, "no store link for the new game yet");
+            return;
+        }
+        AdmobHelper::showMoreApps(link);
+    }
+}
+
+void Splash::onTouchesMoved(const std::vector<Touch*>& touches) {
+    const Vec2 p = convertToNodeSpace(touches.front()->location);
+    log(kLogTag, "Move: X= %f  and  Y=%f", p.x, p.y);
+}
+
+void Splash::onPlay() {
+    isSplash = false;
+    if (Node* poster = getChildByTag(kPosterTag))
+        removeChild(poster);
+    TouchStatus(false);
+    playEffect("button.mp3");
+    auto fireworks = ParticleSystem::create("fW_Yellow.plist");
+    fireworks->setPosition(centreOf(play));
+    play->addChild(std::move(fireworks), 500);
+    run(play, sequence(wait(0.2), scaleTo(0.2, 1.1f * scaleMin), scaleTo(0.2, scaleMin)));
+    run(this, sequence(wait(1), call([this] { Next_Wait(); })));
+}
+
+void Splash::checkSchedule(float) {
+    // A pop-up that closes during loading leaves touch off: PlayEnable switches it on.
+    if (RingIndex == RingAlertExtra::kClosed) {
+        RingIndex = 0;
+        if (playEnabled)
+            TouchStatus(true);
+    }
+    if (isWebPosterLoaded == 1 && menu->isEnabled())
+        TouchStatus(false);
+    if (isWebPosterLoaded == 2 && playEnabled) {
+        isWebPosterLoaded = 3;
+        if (!menu->isEnabled())
+            TouchStatus(true);
+    }
+}
+
+void Splash::TouchStatus(bool on) {
+    touchListener->setEnabled(on);
+    menu->setEnabled(on);
+}

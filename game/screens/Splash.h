@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/core/Math.h"
+#include "engine/input/Listeners.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Menu;
+class MenuItemImage;
+class ProgressBar;
+class Scene;
+class Skeleton;
+class Sprite;
+class Texture;
+struct HttpResponse;
+} // namespace engine
+
+// The title screen, the first scene and the one every home button returns to. It opens on a
+// loading overlay of 1000 ticks of 0.01 s; then the title drops in, the girl walks in, the play
+// button spins into place and the other buttons bounce up. Play starts cooking step 1. It also
+// opens the web poster, preloads the more-games list unseen, and shows a new-game icon fetched
+// from the promotion service.
+class Splash : public engine::Layer {
+public:
+    static constexpr int kPosterTag = 102;
+    static constexpr int kMoreGameTag = 1001;
+    // updateLines ticks before the overlay goes.
+    static constexpr int kLoadingTicks = 1000;
+    static constexpr const char* kNewGamePath = "/webservice/api/singlegame/28";
+    static constexpr const char* kNewGameFile = "singlegame.json";
+
+    static std::shared_ptr<engine::Scene> createScene();
+    // Builds and sets up one layer.
+    static std::shared_ptr<Splash> create();
+
+    // Design point (x, y) of the 768 x 1024 portrait in screen points.
+    engine::Vec2 screen(float x, float y) const { return {x * scaleX, y * scaleY}; }
+
+    void addMenuItem();
+    void SoundChecking();
+    // Builds and runs the loading overlay.
+    void Generatebird();
+    // Every 0.01 s while loading.
+    void updateLines(float dt);
+    // 3.2 s after loading ends: play, the new-game icon and the back key come alive.
+    void PlayEnable();
+    // 1: the play button's whoosh.
+    void DelaySound(int n);
+    // 2: the store page, at the end of the rate-us pulse.
+    void DelayTask(int n);
+    // 1 s after play: cooking step 1.
+    void Next_Wait();
+    // The unseen more-games list, so that its icons are ready later.
+    void ForMoreAlert();
+    void requestNewGameIconWeb();
+    void writeFileFromRequest(const engine::HttpResponse& response, const std::string& name);
+    void loadDataWithRapidJson(const engine::HttpResponse& response);
+    void getProfilePictureFromServer(const std::string& link);
+
+    void onSound(engine::MenuItemImage* sender);
+    void onMoreGame(engine::MenuItemImage* sender);
+    void onRateUs(engine::MenuItemImage* sender);
+    void onSocial(engine::MenuItemImage* sender);
+
+    void checkSchedule(float dt);
+    // The touch listener and the menu node together.
+    void TouchStatus(bool on);
+
+    float scaleX = 1, scaleY = 1, scaleMin = 1, scaleAverage = 1;
+
+    bool playEnabled = false;
+    int loadingCounter = 0;
+    engine::Layer* loadingLayer = nullptr;
+    engine::ProgressBar* loadingBar = nullptr;
+
+    engine::Sprite* background = nullptr;
+    engine::Sprite* table = nullptr;
+    engine::Sprite* plate = nullptr;
+    engine::Sprite* title = nullptr;
+    engine::Sprite* titleOrnament = nullptr;
+    engine::Skeleton* girl = nullptr;
+    engine::Sprite* play = nullptr;
+    engine::Sprite* playOrnament = nullptr;
+
+    engine::Menu* menu = nullptr;
+    engine::MenuItemImage* soundButton = nullptr;
+    engine::MenuItemImage* moreGamesButton = nullptr;
+    engine::MenuItemImage* rateUsButton = nullptr;
+    engine::MenuItemImage* infoButton = nullptr;
+
+    engine::Sprite* newGameFrame = nullptr;
+    engine::Sprite* newGameIcon = nullptr;
+    engine::Vec2 newGameIconPosition;
+
+    engine::Vec2 touchPoint;
+    // Full path of the saved new-game feed.
+    std::string feedPath;
+    // The link of the picture request sent last.
+    std::string pendingPictureLink;
+    std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
+    std::shared_ptr<engine::KeyListener> keyListener;
+
+private:
+    void init();
+    void addTitle();
+    void playLoadingCues();
+    void startTitleAnimation();
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches);
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches);
+    void onBackKey();
+    void onPlay();
+    // The pop-ups this screen lays over itself.
+    void openPoster();
+    engine::Node* openMoreGames();
+    void openGamePopup(int variant, int z);
+    void onNewGamePicture(const engine::HttpResponse& response);
+    // Still the running scene: responses for a screen that was left act on nothing.
+    bool isShowing() const;
+    // A pulse of `factor` there and back, `half` seconds each way.
+    void pulse(engine::Node* node, float factor, double half);
+};
