@@ -1,0 +1,375 @@
+#include "game/popups/RingAlertExtra.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/nodes/Skeleton.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/system/Log.h"
+#include "engine/system/Platform.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "game/app/AdmobHelper.h"
+#include "game/app/Config.h"
+#include "game/app/Globals.h"
+#include "game/app/ScreenManager.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kLogTag = "RingAlertExtra";
+
+struct ButtonPlace {
+    const char* picture;
+    Vec2 inBoard;
+    void (RingAlertExtra::*onTap)();
+};
+
+constexpr const char* kLinkPictures[] = {"BT_facebook.png", "BT_twitter.png", "BT_youtube.png",
+                                         "privacy.png"};
+constexpr Vec2 kLinkPlaces[] = {{92, 145}, {212, 145}, {332, 145}, {212, 65}};
+
+// Where the girl starts, off the left edge, and where she runs to, in design points.
+constexpr Vec2 kGirlStart{-300, -10};
+constexpr float kGirlExitX = 850;
+
+void playEffect(const char* file) {
+    audio().playEffect(file, false, 1, 0, 1);
+}
+
+} // namespace
+
+std::shared_ptr<RingAlertExtra> RingAlertExtra::create() {
+    auto popup = std::make_shared<RingAlertExtra>();
+    popup->init();
+    return popup;
+}
+
+int RingAlertExtra::zOrderFor(int variant) {
+    switch (variant) {
+    case kSocial:
+        return 105;
+    case kStoryIntro:
+    case kStepFinished:
+        return 55;
+    default:
+        return 101;
+    }
+}
+
+RingAlertExtra* RingAlertExtra::open(Node* screen, int variant) {
+    AlertIndexEx = variant;
+    return screen->addChild(create(), zOrderFor(variant));
+}
+
+void RingAlertExtra::init() {
+    variant = AlertIndexEx;
+    const bool inStep4 = LevelNumber == 4 && (variant == kExit || variant == kVideoOffer);
+    // The video offer only ever opens in step 4, so it always lies above.
+    if (inStep4 || variant == kVideoOffer)
+        boardGlobalZ_ = 2;
+
+    touchListener = TouchAllAtOnceListener::create();
+    touchListener->onTouchesBegan = [this](const auto& touches) { onTouchesBegan(touches); };
+    touchListener->onTouchesMoved = [](const auto&) {};
+    touchListener->onTouchesEnded = [](const auto&) {};
+    EventDispatcher::get().addListener(touchListener, this);
+
+    const Size visible = Director::get().visibleSize();
+    scaleX = visible.width / 768;
+    scaleY = visible.height / 1024;
+    scaleMin = scaleX > scaleY ? scaleY : scaleX;
+
+    if (variant < 200) {
+        dimmer = addChild(Sprite::create("black_screen.png"));
+        dimmer->setPosition(384 * scaleX, 512 * scaleY);
+        dimmer->setScale(scaleX, scaleY);
+        dimmer->setOpacity(180);
+        if (inStep4)
+            dimmer->setGlobalZOrder(2);
+    }
+
+    switch (variant) {
+    case kSocial:
+        buildSocialLinks();
+        break;
+    case kStoryIntro:
+        buildStoryIntro();
+        break;
+    case kStepFinished:
+        buildStepFinished();
+        break;
+    case kExit:
+        buildExit();
+        break;
+    case kVideoOffer:
+        buildVideoOffer();
+        break;
+    default:
+        break;
+    }
+    addMenuItem();
+}
+
+void RingAlertExtra::addBoard(const char* picture, float scale) {
+    board = addChild(Sprite::create(picture));
+    board->setPosition(384 * scaleX, 512 * scaleY);
+    board->setScale(scale);
+    board->setGlobalZOrder(boardGlobalZ_);
+}
+
+void RingAlertExtra::buildSocialLinks() {
+    playEffect("popup_open.mp3");
+    addBoard("social_media_alert.png", 0);
+
+    for (int i = 0; i < 4; ++i) {
+        linkButtons[i] = board->addChild(Sprite::create(kLinkPictures[i]));
+        linkButtons[i]->setPosition(kLinkPlaces[i]);
+    }
+    Sprite* privacy = linkButtons[3];
+    privacyBlink = privacy->addChild(Sprite::create("privacy1.png"));
+    privacyBlink->setPosition(privacy->contentSize().width / 2, privacy->contentSize().height / 2);
+    privacyBlink->setVisible(false);
+    run(privacyBlink, repeatForever(sequence(wait(0.2), show(), wait(0.2), hide())));
+
+    closeButton = board->addChild(Sprite::create("web_close.png"));
+    closeButton->setPosition(385, 266);
+
+    // Springs in; the buttons wait until it has settled.
+    run(board, sequence(wait(0.2), scaleTo(0.5, scaleMin, 0.95f * scaleMin),
+                        scaleTo(0.3, 0.95f * scaleMin, scaleMin), scaleTo(0.3, scaleMin)));
+}
+
+void RingAlertExtra::addGirl() {
+    auto skeleton = Skeleton::create("Girl_Clapping.json", "Girl_Clapping.atlas", 1);
+    girl = addChild(skeleton);
+    girl->setPosition(kGirlStart.x * scaleX, kGirlStart.y * scaleY);
+    girl->setScale(scaleMin, scaleMin);
+    girl->setAnimation(0, "girl_smile", true);
+}
+
+void RingAlertExtra::buildStoryIntro() {
+    addGirl();
+
+    // The speech bubble rides on the girl, above her head.
+    board = girl->addChild(Sprite::create("story_board.png"));
+    board->setPosition(-175, 625);
+    board->setAnchorPoint({0, 0});
+    board->setScale(0);
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "story_%d.png", LevelNumber);
+    storyPicture = board->addChild(Sprite::create(picture));
+    storyPicture->setPosition(205, 169);
+
+    const float y = kGirlStart.y * scaleY;
+    run(girl, sequence(moveTo(0.75, {200 * scaleX, y}), moveTo(0.25, {180 * scaleX, y}),
+                       moveTo(0.25, {200 * scaleX, y}), wait(5), moveTo(1.25, {kGirlExitX * scaleX, y}),
+                       call([this] { closeRingAlertDelay(1); })));
+    run(board, sequence(wait(1), call([this] { DelaySound(1); }), scaleTo(0.25, 0.92f), wait(4.75),
+                        call([this] { DelaySound(1); }), scaleTo(0.25, 1, 0)));
+}
+
+void RingAlertExtra::buildStepFinished() {
+    addGirl();
+    const float y = kGirlStart.y * scaleY;
+    run(girl, sequence(moveTo(0.75, {25 * scaleX, y}), moveTo(0.25, {5 * scaleX, y}),
+                       moveTo(0.25, {25 * scaleX, y}), call([this] { DelaySound(2); }), wait(4.357143),
+                       moveTo(1.25, {kGirlExitX * scaleX, y}), call([this] { closeRingAlertDelay(2); })));
+}
+
+void RingAlertExtra::buildExit() {
+    log(kLogTag, "ex-init1");
+    addBoard(indexScene == 0 ? "Alert_Exit2.png" : "Alert_Exit.png", scaleMin);
+    log(kLogTag, "ex-init2");
+    popBoard();
+}
+
+void RingAlertExtra::buildVideoOffer() {
+    addBoard("Alert_video_ad.png", scaleMin);
+    log(kLogTag, "ex-init2");
+    popBoard();
+}
+
+void RingAlertExtra::popBoard() {
+    run(board, sequence(scaleTo(0.2, 1.1f * scaleMin), scaleTo(0.2, scaleMin), wait(0.5)));
+}
+
+void RingAlertExtra::addMenuItem() {
+    static constexpr ButtonPlace kOnTitle[] = {
+        {"BT_Yes.png", {122, 85}, &RingAlertExtra::onYes},
+        {"BT_No.png", {302, 85}, &RingAlertExtra::onNo},
+    };
+    static constexpr ButtonPlace kInStep[] = {
+        {"BT_Close.png", {390, 280}, &RingAlertExtra::onNo},
+        {"BT_Exit_No_now.png", {122, 85}, &RingAlertExtra::onExitNow},
+        {"BT_Exit_Rateus.png", {302, 85}, &RingAlertExtra::onRateUs},
+    };
+    static constexpr ButtonPlace kVideo[] = {
+        {"BT_video_ad.png", {212, 100}, &RingAlertExtra::onWatchVideo},
+        {"BT_Close.png", {390, 280}, &RingAlertExtra::onNo},
+    };
+
+    std::span<const ButtonPlace> places;
+    if (variant == kExit)
+        places =
+            indexScene == 0 ? std::span<const ButtonPlace>(kOnTitle) : std::span<const ButtonPlace>(kInStep);
+    else if (variant == kVideoOffer)
+        places = kVideo;
+    if (places.empty())
+        return;
+
+    // In the board's space; the menu's z decides that its buttons get the touch first.
+    menu = board->addChild(Menu::create());
+    menu->setGlobalZOrder(boardGlobalZ_);
+    for (const auto& place : places) {
+        auto onTap = place.onTap;
+        MenuItemImage* item = menu->addChild(MenuItemImage::create(
+            place.picture, place.picture, [this, onTap](MenuItemImage*) { (this->*onTap)(); }));
+        item->setName(place.picture);
+        item->setPosition(place.inBoard);
+        item->setGlobalZOrder(boardGlobalZ_);
+        menuItems.push_back(item);
+    }
+}
+
+void RingAlertExtra::onTouchesBegan(const std::vector<Touch*>& touches) {
+    // Only the social board takes its taps here (the other boards have menus), and none while it
+    // springs in or out.
+    if (variant != kSocial || board->numberOfRunningActions() > 0)
+        return;
+    const Vec2 inBoard = board->convertToNodeSpace(touches.front()->location);
+    if (closeButton->isVisible() && closeButton->boundingBox().containsPoint(inBoard)) {
+        onSocialClose();
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (linkButtons[i]->boundingBox().containsPoint(inBoard)) {
+            onLink(i);
+            return;
+        }
+}
+
+void RingAlertExtra::onSocialClose() {
+    playEffect("button.mp3");
+    TouchStatus(false);
+    run(closeButton, sequence(scaleTo(0.2, 0.92f), scaleTo(0.2, 1)));
+    run(board, sequence(wait(0.4), scaleTo(0.5, 0.95f * scaleMin, scaleMin),
+                        scaleTo(0.5, scaleMin, 0.95f * scaleMin), hide(), fadeTo(0.5, 0),
+                        call([this] { closeRingAlertDelay(1); })));
+}
+
+void RingAlertExtra::onLink(int index) {
+    playEffect("button.mp3");
+    TouchStatus(false);
+    run(linkButtons[index], sequence(scaleTo(0.2, 0.9f), scaleTo(0.2, 1)));
+    run(this, sequence(wait(0.1), call([this, index] { closeRingAlertDelay(8 + index); }), wait(0.25),
+                       call([this] { TouchStatus(true); })));
+}
+
+void RingAlertExtra::onYes() {
+    AlertIndexEx = 0;
+    audio().stopAllEffects();
+    playEffect("button.mp3");
+    if (isAvail) {
+        // The host shows its interstitial and then closes the app itself.
+        isAvail = false;
+        AdmobHelper::setValueForCheckScreen("closeApp");
+        AdmobHelper::loadAdmob();
+    } else {
+        Director::get().end();
+    }
+}
+
+void RingAlertExtra::onNo() {
+    playEffect("button.mp3");
+    Director::get().resume();
+    closeSoon();
+    AlertIndexEx = 0;
+}
+
+void RingAlertExtra::onExitNow() {
+    AlertIndexEx = 0;
+    audio().stopAllEffects();
+    playEffect("button.mp3");
+    Director::get().resume();
+    setPosition(50000, 50000);
+    closeSoon();
+    ScreenManager::onSplash();
+}
+
+void RingAlertExtra::onRateUs() {
+    playEffect("button.mp3");
+    AdmobHelper::showMoreApps(storePageLink);
+}
+
+void RingAlertExtra::onWatchVideo() {
+    audio().stopAllEffects();
+    playEffect("button.mp3");
+    closeSoon();
+    AlertIndexEx = 0;
+    AdmobHelper::loadAdcolony_Reward();
+}
+
+void RingAlertExtra::closeSoon() {
+    menu->setEnabled(false);
+    scheduleOnce([this](float) { someDelayToSet(); }, 0.25f, "someDelayToSet");
+}
+
+void RingAlertExtra::closeRingAlertDelay(int code) {
+    switch (code) {
+    case 1:
+    case 2:
+        RingIndex = code == 1 ? kClosed : kNextStep;
+        Director::get().resume();
+        removeFromParent();
+        break;
+    case 8:
+        openURL(facebookPageLink);
+        break;
+    case 9:
+        openURL(twitterPageLink);
+        break;
+    case 10:
+        openURL(youtubeChannelLink);
+        break;
+    case 11:
+        openURL(privacyPolicyLink);
+        break;
+    default:
+        break;
+    }
+}
+
+void RingAlertExtra::someDelayToSet() {
+    RingIndex = kClosed;
+    AlertIndexEx = 0;
+    removeFromParent();
+}
+
+void RingAlertExtra::DelaySound(int n) {
+    switch (n) {
+    case 1:
+        playEffect("pop_up_close.mp3");
+        break;
+    case 2:
+        if (girl)
+            girl->setAnimation(0, "girl_clapping2", false);
+        playEffect("cheer.mp3");
+        break;
+    case 3:
+        audio().stopAllEffects();
+        break;
+    default:
+        break;
+    }
+}
+
+void RingAlertExtra::TouchStatus(bool on) {
+    touchListener->setEnabled(on);
+}

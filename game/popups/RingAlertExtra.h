@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/input/Listeners.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Menu;
+class MenuItemImage;
+class Skeleton;
+class Sprite;
+} // namespace engine
+
+// The game's own pop-up. The caller switches its own touch off, writes the variant into
+// AlertIndexEx and adds the pop-up over itself; the pop-up leaves its result in RingIndex and
+// removes itself, and the caller's per-frame check picks the result up.
+class RingAlertExtra : public engine::Layer {
+public:
+    // Variants, the values of AlertIndexEx.
+    static constexpr int kSocial = 3;
+    static constexpr int kStoryIntro = 31;
+    static constexpr int kStepFinished = 32;
+    static constexpr int kExit = 51;
+    static constexpr int kVideoOffer = 52;
+    // Results left in RingIndex.
+    static constexpr int kClosed = 20;
+    static constexpr int kNextStep = 21;
+
+    // Builds the pop-up that AlertIndexEx names.
+    static std::shared_ptr<RingAlertExtra> create();
+    // The z-order a screen gives the variant over itself.
+    static int zOrderFor(int variant);
+    // Writes AlertIndexEx and lays the variant over `screen` at its z-order; the screen has
+    // switched its own touch off before.
+    static RingAlertExtra* open(engine::Node* screen, int variant);
+
+    // The buttons of the exit question and the video offer.
+    void addMenuItem();
+    // 1: closed, 2: next step (both remove the pop-up); 8 to 11: open a social or privacy link.
+    void closeRingAlertDelay(int code);
+    // Closed by a button of the exit question or the video offer.
+    void someDelayToSet();
+    // 1: the board's pop sound; 2: the girl claps and the children cheer; 3: silence.
+    void DelaySound(int n);
+    void TouchStatus(bool on);
+
+    // The AlertIndexEx this pop-up was built for.
+    int variant = 0;
+    float scaleX = 1, scaleY = 1, scaleMin = 1;
+    engine::Sprite* dimmer = nullptr;
+    engine::Sprite* board = nullptr;
+    engine::Skeleton* girl = nullptr;
+    // Story intro: the step's picture inside the board.
+    engine::Sprite* storyPicture = nullptr;
+    // Social links: Facebook, Twitter, YouTube, privacy policy; children of the board.
+    std::array<engine::Sprite*, 4> linkButtons{};
+    engine::Sprite* privacyBlink = nullptr;
+    engine::Sprite* closeButton = nullptr;
+    // The exit question's or the video offer's buttons, in the board; each is named by its picture.
+    engine::Menu* menu = nullptr;
+    std::vector<engine::MenuItemImage*> menuItems;
+    std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
+
+private:
+    void init();
+    void buildSocialLinks();
+    void addGirl();
+    void buildStoryIntro();
+    void buildStepFinished();
+    void buildExit();
+    void buildVideoOffer();
+    void addBoard(const char* picture, float scale);
+    void popBoard();
+    // After a button that closes the pop-up: a second tap in the 0.25 s before it goes must not
+    // act again (a second video, a second trip to the title screen).
+    void closeSoon();
+
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches);
+    void onSocialClose();
+    void onLink(int index);
+
+    void onYes();
+    void onNo();
+    void onExitNow();
+    void onRateUs();
+    void onWatchVideo();
+
+    // Step 4 draws its toppings at global z 1 and 2: the exit and video pop-ups must lie above.
+    float boardGlobalZ_ = 0;
+};
