@@ -1,0 +1,426 @@
+#include "platform/desktop/Runner.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Settings.h"
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/Config.h"
+#include "game/app/Host.h"
+#include "game/app/HostCalls.h"
+#include "game/app/launch/Launch.h"
+#include "platform/desktop/DemoScene.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/InputScript.h"
+#include "platform/desktop/SdlWindow.h"
+#include "platform/headless/HeadlessGl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kTag = "desktop";
+constexpr const char* kTitle = "Donut Kitchen";
+constexpr const char* kAppFolder = "donut-kitchen";
+// A stall (a debugger, a slow disk) must not throw the game a second-long step.
+constexpr double kMaxDelta = 1.0 / 20;
+constexpr double kHeadlessStep = 1.0 / 60;
+constexpr double kTimeSlack = 1e-6;
+// The title screen asks for the connection as it is built; it gets the first check's answer
+// unless that takes longer than this.
+constexpr std::chrono::milliseconds kFirstCheckWait{1000};
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) {
+    stopRequested = 1;
+}
+
+// What the program shows. The window tells it when the player leaves and comes back.
+class DesktopApp {
+public:
+    virtual ~DesktopApp() = default;
+    virtual void launch() = 0;
+    virtual void enterBackground() = 0;
+    virtual void enterForeground() = 0;
+};
+
+class GameApp : public DesktopApp {
+public:
+    GameApp() : app_(appInit()) {}
+    void launch() override {
+        app_->applicationDidFinishLaunching();
+        // What the host activity does once the game is up: the ad set-up goes through loadApp.
+        HostCalls::initGameViaNative();
+    }
+    void enterBackground() override { app_->applicationDidEnterBackground(); }
+    void enterForeground() override { app_->applicationWillEnterForeground(); }
+
+private:
+    std::unique_ptr<AppDelegate> app_;
+};
+
+class DemoApp : public DesktopApp {
+public:
+    void launch() override { engine::Director::get().runWithScene(DemoScene::createScene()); }
+    void enterBackground() override {
+        engine::Director::get().stopAnimation();
+        engine::audio().pauseAllEffects();
+    }
+    void enterForeground() override {
+        engine::Director::get().startAnimation();
+        engine::audio().resumeAllEffects();
+    }
+};
+
+// Script input goes where the mouse's goes: one finger, id 0.
+class DispatcherSink : public InputSink {
+public:
+    void touchBegan(engine::Vec2 view) override { engine::EventDispatcher::get().queueTouchBegan(0, view); }
+    void touchMoved(engine::Vec2 view) override { engine::EventDispatcher::get().queueTouchMoved(0, view); }
+    void touchEnded(engine::Vec2 view) override { engine::EventDispatcher::get().queueTouchEnded(0, view); }
+    void backKey() override {
+        engine::EventDispatcher::get().queueKeyPressed(engine::KeyCode::Back);
+        engine::EventDispatcher::get().queueKeyReleased(engine::KeyCode::Back);
+    }
+};
+
+// --assets, else the pack next to the executable as the build lays it out, else the build's own.
+std::string findAssetPack(const std::string& option) {
+    namespace fs = std::filesystem;
+    if (!option.empty())
+        return option;
+    std::error_code ec;
+    if (char* base = SDL_GetBasePath()) {
+        fs::path nextToUs = fs::path(base) / DK_PACK_FROM_EXECUTABLE;
+        SDL_free(base);
+        if (fs::is_directory(nextToUs, ec))
+            return fs::weakly_canonical(nextToUs, ec).string();
+    }
+    return DK_PACK_DIR;
+}
+
+bool timeIsUp(const DesktopOptions& o) {
+    return o.seconds && engine::Director::get().time() + kTimeSlack >= *o.seconds;
+}
+
+bool saveScreenshot(engine::Renderer& renderer, const std::string& path) {
+    engine::Image shot = renderer.readScreen();
+    if (shot.empty() || !shot.save(path, engine::ImageFormat::Png)) {
+        engine::log(kTag, "could not write the screenshot %s", path.c_str());
+        return false;
+    }
+    engine::log(kTag, "screenshot written to %s (%dx%d)", path.c_str(), shot.width(), shot.height());
+    return true;
+}
+
+// Draws the scene as it stands, without a step: a screenshot of the last frame when the window's
+// own frame is already gone to the screen.
+void redraw(engine::Renderer& renderer) {
+    if (engine::Scene* scene = engine::Director::get().runningScene())
+        renderer.drawScene(*scene);
+}
+
+class WindowLoop {
+public:
+    WindowLoop(const DesktopOptions& o, SdlWindow& window, DesktopApp& app, ScriptPlayer* script)
+        : o_(o), window_(window), app_(app), script_(script) {}
+
+    void run() {
+        auto& director = engine::Director::get();
+        const Uint64 frequency = SDL_GetPerformanceFrequency();
+        const double period = 1.0 / window_.refreshRate();
+        Uint64 last = SDL_GetPerformanceCounter();
+        while (!quit_ && !director.hasEnded() && !timeIsUp(o_)) {
+            SDL_Event e;
+            // In the background nothing steps: sleep until the window has news.
+            if (!director.isAnimating() && SDL_WaitEvent(&e))
+                handle(e);
+            while (SDL_PollEvent(&e))
+                handle(e);
+            Uint64 now = SDL_GetPerformanceCounter();
+            double dt =
+                std::clamp(static_cast<double>(now - last) / static_cast<double>(frequency), 0.0, kMaxDelta);
+            last = now;
+            if (quit_ || !director.isAnimating())
+                continue;
+            if (script_)
+                script_->advanceTo(director.time() + dt);
+            director.step(dt);
+            window_.swap();
+            // Vsync, where there is one, has waited already; where there is none this keeps
+            // the loop at the display's rate instead of spinning.
+            double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
+            if (spent + 0.002 < period)
+                SDL_Delay(static_cast<Uint32>((period - spent - 0.001) * 1000));
+        }
+    }
+
+private:
+    engine::Vec2 toView(int x, int y) const {
+        return {static_cast<float>(x / window_.zoom()), static_cast<float>(y / window_.zoom())};
+    }
+
+    void toBackground() {
+        if (background_)
+            return;
+        background_ = true;
+        // The finger cannot stay down while the player is elsewhere.
+        if (pressed_) {
+            pressed_ = false;
+            engine::EventDispatcher::get().queueTouchCancelled(0, finger_);
+        }
+        app_.enterBackground();
+    }
+
+    void toForeground() {
+        if (!background_)
+            return;
+        background_ = false;
+        app_.enterForeground();
+    }
+
+    void handle(const SDL_Event& e) {
+        auto& input = engine::EventDispatcher::get();
+        switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !pressed_) {
+                pressed_ = true;
+                finger_ = toView(e.button.x, e.button.y);
+                input.queueTouchBegan(0, finger_);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (pressed_) {
+                finger_ = toView(e.motion.x, e.motion.y);
+                input.queueTouchMoved(0, finger_);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && pressed_) {
+                pressed_ = false;
+                finger_ = toView(e.button.x, e.button.y);
+                input.queueTouchEnded(0, finger_);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                                      e.key.keysym.sym == SDLK_AC_BACK)) {
+                if (e.type == SDL_KEYDOWN)
+                    input.queueKeyPressed(engine::KeyCode::Back);
+                else
+                    input.queueKeyReleased(engine::KeyCode::Back);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                toBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                toForeground();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                quit_ = true;
+                break;
+            }
+            break;
+        }
+    }
+
+    const DesktopOptions& o_;
+    SdlWindow& window_;
+    DesktopApp& app_;
+    ScriptPlayer* script_;
+    bool quit_ = false;
+    bool background_ = false;
+    bool pressed_ = false;
+    engine::Vec2 finger_;
+};
+
+void runHeadless(const DesktopOptions& o, HeadlessGl& gl, ScriptPlayer* script) {
+    auto& director = engine::Director::get();
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    while (!stopRequested && !director.hasEnded() && !timeIsUp(o)) {
+        if (script)
+            script->advanceTo(director.time() + kHeadlessStep);
+        gl.bindScreen();
+        director.step(kHeadlessStep);
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+std::optional<InputScript> loadScript(const std::string& path) {
+    auto text = engine::Files::get().readText(path);
+    if (!text) {
+        std::fprintf(stderr, "%s: cannot read the script %s\n", kAppFolder, path.c_str());
+        return std::nullopt;
+    }
+    InputScript script = parseInputScript(*text);
+    for (const ScriptError& e : script.errors)
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), e.line, e.message.c_str());
+    if (!script.errors.empty())
+        return std::nullopt;
+    return script;
+}
+
+// Opens the surface (window or offscreen GL), runs the app on it and closes it again.
+int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHost& host) {
+    // A headless run is for machines with no one listening; the dummy driver still runs the mixer.
+    if (o.headless)
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    int status = 0;
+    auto& director = engine::Director::get();
+    std::unique_ptr<HeadlessGl> gl;
+    SdlWindow* window = nullptr;
+    if (o.headless) {
+        gl = HeadlessGl::create(o.width, o.height);
+        if (!gl) {
+            std::fprintf(stderr, "%s: no offscreen GL (EGL surfaceless)\n", kAppFolder);
+            return 1;
+        }
+        gl->makeCurrent();
+        gl->bindScreen();
+        director.setView(std::make_unique<engine::View>(kTitle, engine::Size(o.width, o.height)));
+    } else {
+        auto made = SdlWindow::create(kTitle, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes());
+        if (!made) {
+            std::fprintf(stderr, "%s: no window (%s); --headless runs without one\n", kAppFolder,
+                         SDL_GetError());
+            return 1;
+        }
+        window = made.get();
+        director.setView(std::move(made));
+    }
+
+    {
+        engine::Renderer renderer;
+        if (window)
+            renderer.setViewport(window->drawableWidth(), window->drawableHeight(),
+                                 engine::Size(o.width, o.height));
+        else
+            renderer.setViewport(o.width, o.height);
+        director.setSceneDrawer(&renderer);
+        engine::setAudioEngine(std::make_unique<engine::SdlMixerAudio>());
+        // The dispatcher hooks itself into the director's step when first asked for.
+        engine::EventDispatcher::get();
+
+        std::optional<ScriptPlayer> player;
+        DispatcherSink sink;
+        if (script)
+            player.emplace(std::move(script->events), director.visibleSize(), sink);
+
+        // The window and GL took their time: the first check has mostly finished by now.
+        if (!o.offline && !o.demo && !host.waitForConnectivity(kFirstCheckWait))
+            engine::log(kTag, "no answer yet from %s: offline until there is one", promoServiceHost.c_str());
+
+        std::unique_ptr<DesktopApp> app;
+        if (o.demo)
+            app = std::make_unique<DemoApp>();
+        else
+            app = std::make_unique<GameApp>();
+        app->launch();
+
+        if (window) {
+            WindowLoop(o, *window, *app, player ? &*player : nullptr).run();
+            if (!o.screenshot.empty())
+                redraw(renderer);
+        } else {
+            runHeadless(o, *gl, player ? &*player : nullptr);
+            if (director.frames() == 0)
+                redraw(renderer);
+        }
+        if (!o.screenshot.empty() && !saveScreenshot(renderer, o.screenshot))
+            status = 1;
+        engine::log(kTag, "stopped after %.2f s of game time, %lu frames", director.time(),
+                    director.frames());
+
+        // Everything that holds GL names goes while the context is still there.
+        director.reset();
+        engine::EventDispatcher::get().removeAllListeners();
+        engine::TextureCache::get().removeAllTextures();
+        director.setSceneDrawer(nullptr);
+        app.reset();
+        engine::setAudioEngine(nullptr);
+    }
+    director.setView(nullptr);
+    return status;
+}
+
+} // namespace
+
+int runDesktop(const DesktopOptions& o) {
+    std::optional<InputScript> script;
+    if (!o.script.empty() && !(script = loadScript(o.script)))
+        return 2;
+
+    if (!o.logFile.empty())
+        engine::setLogFile(o.logFile);
+    if (o.seed)
+        engine::seedRandom(*o.seed);
+
+    auto& files = engine::Files::get();
+    files.setWritablePath(o.dataDir.empty() ? engine::Files::defaultWritableFolder(kAppFolder) : o.dataDir);
+    std::string pack = findAssetPack(o.assetsDir);
+    if (!std::filesystem::is_directory(pack))
+        engine::log(kTag, "no asset pack at %s: build the asset_pack target or pass --assets", pack.c_str());
+    files.addSearchPath(pack);
+    engine::Settings::get().open(engine::Settings::defaultFile());
+    engine::log(kTag, "assets %s, writable folder %s", pack.c_str(), files.writablePath().c_str());
+
+    if (!o.promoHost.empty()) {
+        promoServiceHost = o.promoHost;
+        // The web-service paths are appended with their own '/'.
+        while (promoServiceHost.size() > 1 && promoServiceHost.back() == '/')
+            promoServiceHost.pop_back();
+    }
+    isDebug = o.debug;
+
+    // Made before the window, so its first connectivity check runs while the window opens.
+    DesktopHostSetup hostSetup;
+    hostSetup.serviceHost = promoServiceHost;
+    hostSetup.offline = o.offline;
+    auto desktopHost = std::make_unique<DesktopHost>(hostSetup);
+    DesktopHost& host = *desktopHost;
+    setHost(std::move(desktopHost));
+
+    int status = play(o, script, host);
+
+    // Stops the connectivity thread.
+    setHost(nullptr);
+    engine::Settings::get().close();
+    engine::setLogFile("");
+    SDL_Quit();
+    return status;
+}
+
+} // namespace platform

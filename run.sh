@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the game and plays it: in a window where there is a display, headless for 10 s of game
+# time with a screenshot (shot.png) where there is none. Options go on to the program:
+#   ./run.sh --size 1080x1920 --zoom 0.5
+#   ./run.sh --headless --seconds 5 --screenshot shot.png
+#   ./run.sh --demo
+#   ./run.sh --help
+# DK_JOBS sets the build's parallel jobs (default: every core).
+set -euo pipefail
+root="$(cd "$(dirname "$0")" && pwd)"
+"$root/tools/install-deps.sh"
+
+build="$root/build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "${DK_JOBS:-$(nproc)}" --target donut-kitchen asset_pack
+
+program="$build/platform/desktop/donut-kitchen"
+headless=no help=no seconds=10 shot=shot.png previous=""
+for arg in "$@"; do
+    case "$arg" in
+        --headless) headless=yes ;;
+        --help) help=yes ;;
+        --seconds=*) seconds="${arg#*=}" ;;
+        --screenshot=*) shot="${arg#*=}" ;;
+    esac
+    case "$previous" in
+        --seconds) seconds="$arg" ;;
+        --screenshot) shot="$arg" ;;
+    esac
+    previous="$arg"
+done
+
+if [ "$help" = yes ] || [ "$headless" = yes ]; then
+    exec "$program" "$@"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display here: running headless for $seconds s of game time; the last frame goes to $shot."
+    status=0
+    "$program" --headless --seconds "$seconds" --screenshot "$shot" "$@" || status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "Wrote $shot: the game as it stood after $seconds s."
+    fi
+    exit "$status"
+fi
+echo "Opening the game's window: the mouse is a finger, Escape or Backspace is the back key."
+exec "$program" "$@"

@@ -1,0 +1,120 @@
+#include "engine/render/Image.h"
+#include "platform/desktop/DesktopHost.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program as the build made it, run as a player would run it.
+class DemoRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dk-run-XXXXXX";
+        folder_ = std::string(mkdtemp(pattern)) + "/";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Exit status; standard output and error go to output().
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), DK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string out = folder_ + "output.txt";
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = 0;
+        int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(folder_ + name);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder_ + name) << text;
+    }
+
+    std::string output() const { return read("output.txt"); }
+
+    std::string folder_;
+};
+
+TEST_F(DemoRun, HeadlessWithAScriptWritesTheLastFrame) {
+    write("script.txt", "# a tap, a drag of the star at the right, the back key\n"
+                        "at 0.5 tap 200 200\n"
+                        "at 0.8 drag 614 512 500 300 0.4\n"
+                        "at 1.6 back\n");
+    ASSERT_EQ(run({"--headless", "--demo", "--size", "384x512", "--seconds", "5", "--seed", "7", "--offline",
+                   "--script", folder_ + "script.txt", "--screenshot", folder_ + "shot.png", "--log",
+                   folder_ + "log.txt", "--data", folder_ + "data"}),
+              0)
+        << output();
+
+    std::string log = read("log.txt");
+    EXPECT_NE(log.find("[demo] tap 1 at (100, 100)"), std::string::npos) << log;
+    EXPECT_NE(log.find("[demo] star 7 dropped at (250, 150)"), std::string::npos) << log;
+    // The back key ends the demo long before the five seconds are up.
+    EXPECT_NE(log.find("[demo] back key"), std::string::npos) << log;
+    EXPECT_EQ(log.find("stopped after 5.00 s"), std::string::npos) << log;
+
+    engine::Image shot = engine::Image::fromFile(folder_ + "shot.png");
+    ASSERT_EQ(shot.width(), 384);
+    ASSERT_EQ(shot.height(), 512);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            auto p = shot.pixel(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    // Background, donut, stars, text and bar: a blank or one-colour frame has one or two.
+    EXPECT_GT(colours.size(), 50u);
+    EXPECT_NE(shot.pixel(192, 256), shot.pixel(4, 4));
+}
+
+TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
+    write("bad.txt", "at 1 tap 1\nat 2 wave\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "--screenshot FILE"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--size", "0x10"}, 2, "bad value for --size"},
+        {{"--headless", "--script", folder_ + "bad.txt"}, 2, "bad.txt:2:"},
+        {{"--headless", "--script", folder_ + "missing.txt"}, 2, "cannot read the script"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), c.status) << c.args[0];
+        EXPECT_NE(output().find(c.says), std::string::npos) << output();
+    }
+}
+
+} // namespace
