@@ -167,4 +167,13 @@ void ImageButton::onEnded(Touch& touch, bool fire) {
     click(this);
 }
 
+void ImageButton::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
+    // Node's global z is not passed down, and the pictures are this widget's look, not children
+    // of the game's: a button lifted above other pieces shows above them.
+    for (Sprite* s : {normal_, pressedPicture_, disabled_})
+        if (s)
+            s->setGlobalZOrder(globalZOrder());
+    Node::visit(renderer, parentWorld, parentOpacity);
+}
+
 } // namespace engine

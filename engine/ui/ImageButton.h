@@ -47,6 +47,8 @@ public:
     // Fixes the touch area; the normal picture no longer sets it.
     void setContentSize(Size size) override;
 
+    // The pictures are drawn at the widget's own global z.
+    void visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) override;
     void onEnter() override;
     void onExit() override;
 

@@ -88,4 +88,13 @@ void MenuItemImage::activate() {
     cb(this);
 }
 
+void MenuItemImage::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
+    // Node's global z is not passed down, and the pictures are this widget's look, not children
+    // of the game's: a button lifted above other pieces shows above them.
+    for (Sprite* s : {normal_, selectedPicture_, disabled_})
+        if (s)
+            s->setGlobalZOrder(globalZOrder());
+    Node::visit(renderer, parentWorld, parentOpacity);
+}
+
 } // namespace engine

@@ -40,6 +40,9 @@ public:
     // Fires the callback if the item is enabled.
     void activate();
 
+    // The pictures are drawn at the item's own global z.
+    void visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) override;
+
 private:
     Sprite* setPicture(Sprite*& slot, const std::string& file);
     void showPicture();
