@@ -64,6 +64,17 @@ TEST_F(ScrollViewTest, StartsAtTheTopAndTheContainerKeepsAtLeastTheViewSize) {
     EXPECT_EQ(offsetY(), 0);
 }
 
+TEST_F(ScrollViewTest, ContainerSizedBeforeTheViewStillStartsAtTheTop) {
+    view = scene->addChild(ScrollView::create());
+    view->setInnerContainerSize({200, 1024});
+    view->setContentSize({200, 920});
+    EXPECT_EQ(offsetY(), -104);
+    auto* across = scene->addChild(ScrollView::create(ScrollView::Direction::Horizontal));
+    across->setInnerContainerSize({2460, 100});
+    across->setContentSize({600, 100});
+    EXPECT_EQ(across->innerContainer()->position().x, 0);
+}
+
 TEST_F(ScrollViewTest, DragMovesTheContainerAndIsSwallowed) {
     build();
     press({200, 400});
