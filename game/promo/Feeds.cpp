@@ -1,6 +1,9 @@
 #include "game/promo/Feeds.h"
 
 #include "engine/net/HttpResponse.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
 #include "game/app/Config.h"
@@ -62,6 +65,14 @@ int loadGameList(const std::string& json) {
             return 0;
         }
     }
+    // A shorter list than the last one must not leave the old games in the places after it,
+    // nor old icons anywhere: each one is downloaded again for the new list.
+    for (int i = count; i < kWebEntries; ++i) {
+        webStrIconURL[i].clear();
+        webStrMoregameURL[i].clear();
+        webStrName[i].clear();
+    }
+    webTexture.fill(nullptr);
     for (int i = 0; i < count; ++i) {
         const auto& g = games[static_cast<rapidjson::SizeType>(i)];
         webStrIconURL[i] = text(g, "icon");
@@ -106,6 +117,32 @@ std::string posterFileName(int turn) {
     char name[32];
     std::snprintf(name, sizeof name, "webPoster%d.png", posterTurn(turn));
     return name;
+}
+
+std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
+                                                     const std::string& url) {
+    if (!response.succeeded() || response.body.empty())
+        return nullptr;
+    auto texture = engine::TextureCache::get().addImage(url, response.body);
+    if (!texture || texture->empty()) {
+        engine::log(kTag, "picture from %s does not decode", url.c_str());
+        return nullptr;
+    }
+    return texture;
+}
+
+std::shared_ptr<engine::Texture> savedPicture(const std::string& name) {
+    // Read past the texture cache: the file is rewritten under the same name turn after turn.
+    engine::Image image = engine::Image::fromFile(engine::Files::get().writablePath() + name);
+    if (image.empty())
+        return nullptr;
+    return std::make_shared<engine::Texture>(std::move(image));
+}
+
+void showPicture(engine::Sprite& sprite, std::shared_ptr<engine::Texture> texture) {
+    engine::Size frame = sprite.contentSize();
+    sprite.setTexture(std::move(texture));
+    sprite.setContentSize(frame);
 }
 
 void logFeedFailure(const engine::HttpResponse& response) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 struct HttpResponse;
-}
+class Sprite;
+class Texture;
+} // namespace engine
 
 // The promotion web service's two feeds, their cached files and the poster turns. The pop-ups
 // (RingAlert, RingAlert_MoreGame) drive the flow; this is what they share.
@@ -36,7 +39,8 @@ inline bool isUsableFeed(const std::string& text) {
 // Fills webStrIconURL, webStrMoregameURL and webStrName from a game-list document, logging each
 // entry, and gives the number of entries read (at most the 100 places of the tables). A
 // document of the wrong shape, or an entry whose members are not texts, gives 0 and stores
-// nothing: network input never reaches the tables half-checked.
+// nothing: network input never reaches the tables half-checked. A list that is read clears
+// the places after it and every icon of the list before.
 int loadGameList(const std::string& text);
 
 struct PosterEntry {
@@ -52,6 +56,16 @@ int posterTurn(int stored);
 int nextPosterTurn(int turn);
 // "webPoster<turn>.png" for a turn in 1 to 5.
 std::string posterFileName(int turn);
+
+// A downloaded picture as a texture, kept in the texture cache under its URL; null when the
+// request failed or the body is not a picture, which the chains treat alike.
+std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
+                                                     const std::string& url);
+// A picture saved in the writable folder; null when it is missing or does not decode.
+std::shared_ptr<engine::Texture> savedPicture(const std::string& name);
+// Gives the sprite a new picture drawn in the frame of the old one, so that a download of any
+// size takes the default picture's place (and its hit area and its children's places).
+void showPicture(engine::Sprite& sprite, std::shared_ptr<engine::Texture> texture);
 
 // The three lines a failed feed request leaves in the log.
 void logFeedFailure(const engine::HttpResponse& response);

@@ -1,0 +1,35 @@
+#include "game/promo/Layout.h"
+
+#include "engine/core/Director.h"
+#include "engine/nodes/Sprite.h"
+#include "game/app/Globals.h"
+
+namespace promo {
+
+bool isLandscape() {
+    return deviceOrientation == 1;
+}
+
+Factors designFactors() {
+    const engine::Size visible = engine::Director::get().visibleSize();
+    const bool wide = isLandscape();
+    Factors f;
+    f.scaleX = visible.width / (wide ? 1024.0f : 768.0f);
+    f.scaleY = visible.height / (wide ? 768.0f : 1024.0f);
+    f.scaleMin = f.scaleX > f.scaleY ? f.scaleY : f.scaleX;
+    return f;
+}
+
+std::shared_ptr<engine::Sprite> screenCover(const char* picture, int opacity) {
+    const engine::Size visible = engine::Director::get().visibleSize();
+    const engine::Vec2 origin = engine::Director::get().visibleOrigin();
+    auto cover = engine::Sprite::create(picture);
+    cover->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    const engine::Size size = cover->contentSize();
+    if (size.width > 0 && size.height > 0)
+        cover->setScale(visible.width / size.width, visible.height / size.height);
+    cover->setOpacity(opacity);
+    return cover;
+}
+
+} // namespace promo
