@@ -44,15 +44,15 @@ bool scrollViewsEnabled(const Node& node) {
     return true;
 }
 
-void ScrollHandoff::began(const Node& widget, const Touch& touch) {
+bool ScrollHandoff::began(const Node& widget, const Touch& touch) {
     view_.reset();
     last_ = touch;
     for (Node* n = widget.parent(); n; n = n->parent())
         if (auto* view = dynamic_cast<ScrollView*>(n)) {
             view_ = view->weak_from_this();
-            view->childTouchBegan(touch);
-            return;
+            return view->childTouchBegan(touch);
         }
+    return false;
 }
 
 bool ScrollHandoff::moved(const Touch& touch) {

@@ -30,7 +30,8 @@ bool scrollViewsEnabled(const Node& node);
 // widget may outlive it for the rest of a gesture.
 class ScrollHandoff {
 public:
-    void began(const Node& widget, const Touch& touch);
+    // True when the touch only stopped a moving list: the widget claims it but is not pressed.
+    bool began(const Node& widget, const Touch& touch);
     // True once the list has taken the gesture: the widget then lets go of its press.
     bool moved(const Touch& touch);
     void ended(const Touch& touch);

@@ -126,9 +126,9 @@ bool ImageButton::onBegan(Touch& touch) {
         !touchHits(*this, touch.location))
         return false;
     finger_ = touch.id;
-    dragging_ = false;
-    setPressed(true);
-    scroll_.began(*this, touch);
+    // A finger that stops a moving list presses nothing.
+    dragging_ = scroll_.began(*this, touch);
+    setPressed(!dragging_);
     return true;
 }
 

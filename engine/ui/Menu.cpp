@@ -77,9 +77,10 @@ bool Menu::onBegan(Touch& touch) {
     if (!item)
         return false;
     finger_ = touch.id;
-    dragging_ = false;
-    select(item);
-    scroll_.began(*this, touch);
+    // A finger that stops a moving list selects nothing.
+    dragging_ = scroll_.began(*this, touch);
+    if (!dragging_)
+        select(item);
     return true;
 }
 

@@ -136,9 +136,13 @@ bool ScrollView::claimTouch(const Touch& touch) {
     return enabled_ && touchEnabled_ && finger_ < 0 && visibleInTree(*this) && viewContains(touch.location);
 }
 
-void ScrollView::childTouchBegan(const Touch& touch) {
-    if (finger_ < 0)
-        grab(touch);
+bool ScrollView::childTouchBegan(const Touch& touch) {
+    // With touch off the list neither follows the finger nor stops for it.
+    if (!enabled_ || !touchEnabled_ || finger_ >= 0)
+        return false;
+    bool moving = motion_ != Motion::None;
+    grab(touch);
+    return moving;
 }
 
 bool ScrollView::childTouchMoved(const Touch& touch) {

@@ -56,8 +56,9 @@ public:
 
     // A widget inside that took a touch hands it on here, so that a press that travels turns
     // into a drag of the list. childTouchMoved answers true once the list has taken the
-    // gesture: the widget then lets go of its press.
-    void childTouchBegan(const Touch& touch);
+    // gesture: the widget then lets go of its press. childTouchBegan answers true when the
+    // list was moving: that touch only stops it, and the widget does not take it as a press.
+    bool childTouchBegan(const Touch& touch);
     bool childTouchMoved(const Touch& touch);
     void childTouchEnded(const Touch& touch);
 

@@ -222,6 +222,41 @@ TEST_F(ScrollViewTest, ButtonInsideClicksOnATapButADragScrollsAndCancelsThePress
     EXPECT_EQ(sceneBegan + sceneMoved + sceneEnded, 0);
 }
 
+TEST_F(ScrollViewTest, TapOnAButtonOfAMovingListOnlyStopsIt) {
+    build();
+    // Halfway through a move from the bottom to the top the offset is -300, and container
+    // points stand at the same world points.
+    ImageButton* b = addButton({100, 450});
+    int fired = 0;
+    auto* menu = view->innerContainer()->addChild(Menu::create());
+    menu->addChild(MenuItemImage::create(button, "", [&fired](MenuItemImage*) { ++fired; }))
+        ->setPosition(100, 550);
+    struct Case {
+        const char* what;
+        Vec2 at;
+        int* counter;
+    };
+    const Case cases[] = {{"button", {200, 450}, &clicks}, {"menu item", {200, 550}, &fired}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->innerContainer()->setPosition(0, 0);
+        view->scrollToTop(2, false);
+        runFor(1);
+        press(c.at);
+        float held = offsetY();
+        EXPECT_FALSE(b->isPressed());
+        release();
+        runFor(1);
+        EXPECT_EQ(offsetY(), held);
+        EXPECT_EQ(clicks + fired, 0);
+        // The list at rest, the same tap goes to the widget.
+        tap(c.at);
+        EXPECT_EQ(*c.counter, 1);
+        *c.counter = 0;
+        EXPECT_EQ(sceneBegan, 0);
+    }
+}
+
 TEST_F(ScrollViewTest, ButtonLeavingMidDragLetsTheListGo) {
     build();
     ImageButton* b = addButton({100, 750});
