@@ -4,8 +4,20 @@
 
 std::shared_ptr<engine::Scene> Donut_Level1::createScene() {
     auto scene = engine::Scene::create();
-    scene->addChild(std::make_shared<Donut_Level1>());
+    auto layer = std::make_shared<Donut_Level1>();
+    scene->addChild(layer);
+    layer->init();
     return scene;
 }
 
-Donut_Level1::Donut_Level1() : builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+Donut_Level1::Donut_Level1()
+    : SceneFrame(1), builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+
+void Donut_Level1::init() {
+    setUpFrame();
+    addMenuItem();
+    SoundChecking();
+    TouchStatus(false);
+    Next_Wait(2);
+    startFrame();
+}

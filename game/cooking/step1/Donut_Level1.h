@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "game/frame/SceneFrame.h"
 
 #include <memory>
 
-// Cooking step 1. For now the empty layer its scene holds; the step's own work fills it.
-class Donut_Level1 : public engine::Layer {
+// Cooking step 1 (batter). So far the shared frame around an empty step: the story intro opens
+// over it and the menu bar works once the intro has closed.
+class Donut_Level1 : public SceneFrame {
 public:
     static std::shared_ptr<engine::Scene> createScene();
     Donut_Level1();
@@ -14,4 +15,7 @@ public:
     // The shared state as the step found it when it was built.
     const int builtWithLevelNumber;
     const int builtWithIndexScene;
+
+private:
+    void init();
 };

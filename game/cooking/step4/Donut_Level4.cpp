@@ -4,8 +4,19 @@
 
 std::shared_ptr<engine::Scene> Donut_Level4::createScene() {
     auto scene = engine::Scene::create();
-    scene->addChild(std::make_shared<Donut_Level4>());
+    auto layer = std::make_shared<Donut_Level4>();
+    scene->addChild(layer);
+    layer->init();
     return scene;
 }
 
-Donut_Level4::Donut_Level4() : builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+Donut_Level4::Donut_Level4()
+    : SceneFrame(4), builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+
+void Donut_Level4::init() {
+    setUpFrame();
+    addMenuItem();
+    SoundChecking();
+    Next_Wait(11);
+    startFrame();
+}

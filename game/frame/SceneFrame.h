@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/core/Layer.h"
+#include "engine/core/Math.h"
+#include "engine/input/Listeners.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Menu;
+class MenuItemImage;
+class Sprite;
+struct Touch;
+} // namespace engine
+
+// Where the four cooking steps differ in their shared frame. One row per step (FrameSetup::of).
+struct FrameSetup {
+    // A Next_Wait kind that opens a game pop-up of this variant (AlertIndexEx).
+    struct PopUpKind {
+        int kind = 0;
+        int alertIndexEx = 0;
+    };
+
+    int step = 0;
+    // Steps 1 and 3 show the network banner and load the interstitial, and leave AdManage false
+    // so the house-ad layer may use the banner area; steps 2 and 4 hide it and set AdManage.
+    bool showsBanner = false;
+    int menuZOrder = 15;
+    // Design point of the next button.
+    engine::Vec2 nextPlace;
+    // Step 4's next button works from the start; the others wait for the step's work (or isDebug).
+    bool nextShownAtStart = false;
+    // Step 4 has a replay button where the others have more games.
+    bool hasReplay = false;
+    // Step 4 opens the drop-down downwards, the others to the right.
+    bool dropsDown = false;
+    // Step 1 stops the next button's pulse before pressing it.
+    bool nextStopsPulse = false;
+    // What the next button opens through Next_Wait; 0: the step has its own next button.
+    int nextWaitKind = 0;
+    const char* guardedSound = "";
+    double guardDelay = 0;
+    void (*home)() = nullptr;
+    // Where RingIndex 21 (the step-finished pop-up's "go on") leads; null: nowhere.
+    void (*nextStep)() = nullptr;
+    std::array<PopUpKind, 3> popUpKinds{};
+    // A Next_Wait kind that goes to nextStep at once; 0: none.
+    int leaveKind = 0;
+
+    // The row of step 1 to 4.
+    static const FrameSetup& of(int step);
+};
+
+// The frame every cooking step carries around its own content: the drop-down menu bar (menu,
+// sound, home), more games or replay, the next button, the sound toggle and its start-up check,
+// the back key, the per-frame check of the pop-up result, touch switching, the pointing hand, the
+// praise voice and the guarded sound. A step derives from it and builds itself in this order:
+//
+//     setUpFrame();      // touch listener, banner, AdManage, house ads, scale factors
+//     ...the step's background...
+//     addMenuItem();
+//     ...the step's sprites...
+//     SoundChecking();
+//     ...the step's start (the story intro through Next_Wait)...
+//     startFrame();      // checkSchedule every frame, back key
+class SceneFrame : public engine::Layer {
+public:
+    explicit SceneFrame(int step);
+
+    void addMenuItem();
+    // Music and the sound button's picture from the persisted "isSound".
+    void SoundChecking();
+
+    void onMenu(engine::MenuItemImage* sender);
+    void onSound(engine::MenuItemImage* sender);
+    void onHome(engine::MenuItemImage* sender);
+    void onMoreGame(engine::MenuItemImage* sender);
+    // Steps 1 to 3: opens what the row's nextWaitKind names. Step 4 replaces it.
+    virtual void onNextLevel(engine::MenuItemImage* sender);
+    void onReplay(engine::MenuItemImage* sender);
+    // The end of the menu button's pulse.
+    void enableMenu();
+
+    // The touch listener and the whole menu together; steps with more controls add theirs.
+    virtual void TouchStatus(bool on);
+    // Every frame: RingIndex 20 switches touch back on, 21 leads to the next step.
+    virtual void checkSchedule();
+    // The back key: the exit question, only while the menu is usable.
+    void onKeyReleased(engine::KeyCode key);
+    // The pop-ups and ways out of the row; a step handles its own kinds and passes the rest here.
+    virtual void Next_Wait(int kind);
+
+    // The pointing hand at `position`, turned by `angle` degrees. Mode 1 sways sideways, mode 2
+    // bobs up and down, any other mode holds it still.
+    void ArrowMove(engine::Sprite* sprite, engine::Vec2 position, float angle, int mode);
+    // One of the nine praise voices at random.
+    void onFeedBackSound();
+    // Starts the guard (and with kind 1 the step's sound); callers play only while soundVar is false.
+    void soapSound(int kind);
+    void changeSoundVarValue();
+
+    const FrameSetup& setup;
+    engine::Size visibleSize;
+    engine::Vec2 visibleOrigin;
+    float scaleX = 1, scaleY = 1, scaleMin = 1, scaleAverage = 1;
+
+    engine::Menu* menu = nullptr;
+    engine::MenuItemImage* menuButton = nullptr;
+    engine::MenuItemImage* soundButton = nullptr;
+    engine::MenuItemImage* homeButton = nullptr;
+    engine::MenuItemImage* moreGameButton = nullptr;
+    engine::MenuItemImage* nextButton = nullptr;
+    engine::MenuItemImage* replayButton = nullptr;
+    // True while the drop-down is open.
+    bool isMenuOpen = false;
+    // True while the guarded sound may not start again.
+    bool soundVar = false;
+    std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
+    std::shared_ptr<engine::KeyListener> keyListener;
+
+protected:
+    void setUpFrame();
+    void startFrame();
+
+    // The step's own resumption when a pop-up has closed with RingIndex 20.
+    virtual void onPopUpClosed() {}
+    virtual void onTouchesBegan(const std::vector<engine::Touch*>&) {}
+    virtual void onTouchesMoved(const std::vector<engine::Touch*>&) {}
+    virtual void onTouchesEnded(const std::vector<engine::Touch*>&) {}
+
+    // A design point on this screen.
+    engine::Vec2 screen(float x, float y) const { return {x * scaleX, y * scaleY}; }
+
+private:
+    engine::MenuItemImage* addButton(const char* picture, void (SceneFrame::*handler)(engine::MenuItemImage*),
+                                     engine::Vec2 place);
+};
