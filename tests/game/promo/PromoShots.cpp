@@ -127,6 +127,15 @@ TEST_F(PromoShots, MoreGamesList) {
         runFor(1);
         shoot(std::string("moregames-") + shape.name + ".png");
         Director::get().setDrawingEnabled(false);
+
+        // Dragged up to its far end, to show the last boxes as well.
+        const Vec2 middle{shape.width / 2, shape.height * 0.4f};
+        press(middle);
+        moveTo(middle + Vec2(0, shape.height * 0.8f), 12);
+        release();
+        runFor(3);
+        shoot(std::string("moregames-") + shape.name + "-end.png");
+        Director::get().setDrawingEnabled(false);
     }
 }
 
