@@ -79,11 +79,12 @@ const std::vector<Option>& optionTable() {
              o.seed = s;
              return true;
          }},
-        {"--promo-host", "URL", "web-service host the promotion feeds come from",
+        {"--promo-host", "URL",
+         "web service the promotion feeds come from; connected means it takes a TCP connection",
          [](DesktopOptions& o, const std::string& v) { return !(o.promoHost = v).empty(); }},
-        {"--debug", nullptr, "the game's debug mode",
+        {"--debug", nullptr, "the game's debug mode (isDebug)",
          [](DesktopOptions& o, const std::string&) { return o.debug = true; }},
-        {"--offline", nullptr, "fetch nothing from the network",
+        {"--offline", nullptr, "never connected: the game fetches nothing from the network",
          [](DesktopOptions& o, const std::string&) { return o.offline = true; }},
         {"--demo", nullptr, "show the engine demo scene instead of the game",
          [](DesktopOptions& o, const std::string&) { return o.demo = true; }},

@@ -188,6 +188,7 @@ private:
             pressed_ = false;
             engine::EventDispatcher::get().queueTouchCancelled(0, finger_);
         }
+        engine::log(kTag, "the window is out of sight: the game goes to the background");
         app_.enterBackground();
     }
 
@@ -195,6 +196,7 @@ private:
         if (!background_)
             return;
         background_ = false;
+        engine::log(kTag, "the window is back: the game comes to the foreground");
         app_.enterForeground();
     }
 
