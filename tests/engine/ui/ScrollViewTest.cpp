@@ -92,6 +92,55 @@ TEST_F(ScrollViewTest, DragMovesTheContainerAndIsSwallowed) {
     EXPECT_EQ(sceneBegan, 1);
 }
 
+TEST_F(ScrollViewTest, ContainerFollowsTheFingerAlongItsAxisOnly) {
+    struct Case {
+        ScrollView::Direction direction;
+        float parentScale;
+        Vec2 move;
+        Vec2 offsetChange;
+    };
+    const auto vertical = ScrollView::Direction::Vertical, horizontal = ScrollView::Direction::Horizontal;
+    const Case cases[] = {
+        {vertical, 1, {30, 80}, {0, 80}},
+        {horizontal, 1, {-80, 30}, {-80, 0}},
+        // A pop-up at half size: the list still moves as far on the screen as the finger.
+        {vertical, 0.5f, {0, 60}, {0, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.parentScale << " move " << c.move.x << "," << c.move.y);
+        auto* holder = scene->addChild(engine::Node::create());
+        holder->setScale(c.parentScale);
+        view = holder->addChild(ScrollView::create(c.direction));
+        view->setContentSize({600, 600});
+        view->setInnerContainerSize({1800, 1800});
+        view->innerContainer()->setPosition(-600, -600);
+        Vec2 from{150, 150};
+        press(from);
+        moveTo(from + c.move);
+        EXPECT_FLOAT_EQ(offsetX(), -600 + c.offsetChange.x);
+        EXPECT_FLOAT_EQ(offsetY(), -600 + c.offsetChange.y);
+        frames(10);
+        release();
+        holder->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, ThumbnailsOfAHorizontalStripClickOnATapAndScrollOnADrag) {
+    build(ScrollView::Direction::Horizontal);
+    // A thumbnail whose touch area is a column of the strip, wider and taller than its picture.
+    ImageButton* thumb = addButton({60, 100});
+    thumb->setContentSize({120, 200});
+    tap({kViewAt.x + 5, kViewAt.y + 190});
+    EXPECT_EQ(clicks, 1);
+    press({kViewAt.x + 60, kViewAt.y + 100});
+    moveTo({kViewAt.x - 40, kViewAt.y + 100});
+    frames(10);
+    release();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FLOAT_EQ(offsetX(), -100);
+}
+
 TEST_F(ScrollViewTest, FlickCoastsAndStopsAtTheEnd) {
     struct Case {
         bool bounce;
