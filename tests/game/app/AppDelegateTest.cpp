@@ -1,6 +1,7 @@
 #include "tests/support/GameTest.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/storage/Settings.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Globals.h"
