@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "Skeleton";
+// Seconds: far below a frame, far above the drift of summed 1/60 s steps.
+constexpr float kKeySlack = 1e-4f;
 
 using Json = rapidjson::Value;
 
@@ -408,9 +410,13 @@ void SkeletonData::pose(const SkeletonAnimation* animation, float time, bool loo
             break;
         }
     }
+    // Pictures switch at their key's time even when a sum of frame times lands a hair short of it;
+    // before a slot's first key its setup picture stays.
+    const float switchTime = time + kKeySlack;
     for (const auto& timeline : animation->slots)
-        attachments[static_cast<size_t>(timeline.slot)] =
-            timeline.keys[keyBefore(timeline.keys, time)].attachment;
+        if (switchTime >= timeline.keys.front().time)
+            attachments[static_cast<size_t>(timeline.slot)] =
+                timeline.keys[keyBefore(timeline.keys, switchTime)].attachment;
 }
 
 void SkeletonData::worldTransforms(const std::vector<BonePose>& local, std::vector<Affine>& world) const {

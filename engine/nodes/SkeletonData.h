@@ -81,7 +81,8 @@ struct BoneTimeline {
     std::vector<Key> keys;
 };
 
-// Which attachment a slot shows from each key's time on (no blending between pictures).
+// Which attachment a slot shows from each key's time on (no blending between pictures); before
+// the first key the slot shows its setup attachment.
 struct AttachmentTimeline {
     struct Key {
         float time = 0;

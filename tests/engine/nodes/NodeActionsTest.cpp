@@ -1,0 +1,197 @@
+#include "tests/engine/nodes/Pictures.h"
+#include "tests/support/EngineTest.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/GridNode.h"
+#include "engine/nodes/NodeActions.h"
+#include "engine/nodes/ProgressBar.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/TextureCache.h"
+
+#include <cmath>
+#include <numbers>
+
+using namespace engine;
+
+namespace {
+
+class NodeActionsTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = Scene::create();
+        Director::get().runWithScene(scene);
+        // Frames of different widths, so the content size also tells which one is shown.
+        for (int i = 0; i < 4; ++i)
+            frameFiles.push_back(solidPicture(writablePath() + "frame" + std::to_string(i) + ".png", 10 + i,
+                                              10, {static_cast<uint8_t>(60 * i), 0, 0, 255}));
+    }
+    // Which of frameFiles the sprite shows; -1 for none of them.
+    int shown(const Sprite& sprite) const {
+        for (size_t i = 0; i < frameFiles.size(); ++i)
+            if (sprite.texture() == TextureCache::get().addImage(frameFiles[i]))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    std::shared_ptr<Scene> scene;
+    std::vector<std::string> frameFiles;
+};
+
+// The egg cracks: three pictures, 0.2 s each, played once and left on the last.
+TEST_F(NodeActionsTest, AFrameAnimationShowsEachPictureForItsTimeAndStaysOnTheLast) {
+    Sprite* egg = scene->addChild(Sprite::create(frameFiles[3]));
+    run(egg, animate({frameFiles[0], frameFiles[1], frameFiles[2]}, 0.2));
+    struct Step {
+        int frames; // since the last row
+        int picture;
+    } steps[] = {{1, 0}, {10, 0}, {1, 1}, {11, 1}, {1, 2}, {11, 2}, {1, 2}, {120, 2}};
+    int at = 0;
+    for (const Step& s : steps) {
+        frames(s.frames);
+        at += s.frames;
+        EXPECT_EQ(shown(*egg), s.picture) << "after " << at << " frames";
+    }
+    EXPECT_EQ(egg->contentSize(), Size(12, 10));
+    EXPECT_EQ(egg->numberOfRunningActions(), 0);
+}
+
+TEST_F(NodeActionsTest, ARestoringAnimationEndsOnThePictureFromBefore) {
+    Sprite* s = scene->addChild(Sprite::create(frameFiles[3]));
+    run(s, animate({frameFiles[0], frameFiles[1]}, 0.1, true));
+    frames(7);
+    EXPECT_EQ(shown(*s), 1);
+    frames(5);
+    EXPECT_EQ(shown(*s), 3);
+    EXPECT_EQ(s->contentSize(), Size(13, 10));
+}
+
+// The mixer turns forever between two pictures at 0.1 s each.
+TEST_F(NodeActionsTest, ARepeatedAnimationCyclesAtItsPace) {
+    Sprite* mixer = scene->addChild(Sprite::create(frameFiles[3]));
+    run(mixer, repeatForever(animate({frameFiles[1], frameFiles[2]}, 0.1)));
+    // Frame k shows the first picture while k / 60 s lies in the first half of a 0.2 s turn. The
+    // frame a turn ends on still shows its last picture: the next turn starts with the next step.
+    for (int k = 1; k <= 48; ++k) {
+        frames(1);
+        if (k % 12 != 0)
+            EXPECT_EQ(shown(*mixer), k % 12 < 6 ? 1 : 2) << "frame " << k;
+    }
+}
+
+TEST_F(NodeActionsTest, AMissingFrameKeepsThePictureBeforeIt) {
+    Sprite* s = scene->addChild(Sprite::create(frameFiles[3]));
+    run(s, animate({frameFiles[0], "nowhere.png", frameFiles[2]}, 0.1));
+    frames(3);
+    EXPECT_EQ(shown(*s), 0);
+    frames(3);
+    EXPECT_EQ(shown(*s), 0);
+    frames(6);
+    EXPECT_EQ(shown(*s), 2);
+    EXPECT_TRUE(logged("nowhere.png"));
+}
+
+TEST_F(NodeActionsTest, ProgressFromToMovesTheBarAndLeavesOtherNodesAlone) {
+    auto* bar = scene->addChild(ProgressBar::create(frameFiles[0]));
+    run(bar, progressFromTo(2, 20, 100));
+    const std::pair<int, float> checks[] = {{1, 20 + 80.0f / 120}, {59, 60}, {60, 100}, {60, 100}};
+    for (auto [n, percent] : checks) {
+        frames(n);
+        EXPECT_NEAR(bar->percentage(), percent, 1e-3);
+    }
+    Node* plain = scene->addChild(Node::create());
+    run(plain, sequence(progressFromTo(0.5, 0, 100), call([plain] { plain->setTag(7); })));
+    runFor(0.5);
+    EXPECT_EQ(plain->tag(), 7) << "a node of another kind only waits";
+}
+
+// The liquid in the bowl: a grid node ripples its children while the effect runs.
+class WavesTest : public NodeActionsTest {
+protected:
+    void SetUp() override {
+        NodeActionsTest::SetUp();
+        useSize(64, 64);
+        enableDrawing();
+        grid = scene->addChild(GridNode::create());
+        // Vertical stripes 8 points wide: waves move them sideways and up.
+        std::vector<uint8_t> p;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                bool on = (x / 8) % 2 == 0;
+                p.insert(p.end(), {static_cast<uint8_t>(on ? 255 : 0), static_cast<uint8_t>(on ? 255 : 0),
+                                   static_cast<uint8_t>(on ? 0 : 255), 255});
+            }
+        Image(64, 64, std::move(p)).save(writablePath() + "stripes.png", ImageFormat::Png);
+        Sprite* stripes = grid->addChild(Sprite::create(writablePath() + "stripes.png"));
+        stripes->setPosition(32, 32);
+    }
+    static int differing(const Image& a, const Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += !near(a.pixel(x, y), b.pixel(x, y), 8);
+        return n;
+    }
+
+    GridNode* grid = nullptr;
+};
+
+TEST_F(WavesTest, CornersRiseAndFallWithTheWavesAndStoppingRestoresTheNode) {
+    EXPECT_EQ(grid->contentSize(), Size(64, 64)) << "the size of the screen";
+    frames(1);
+    const Image plain = screen();
+
+    // One wave over 2 s: a quarter of the way in, corner (0, 0) is at the crest.
+    const float amplitude = 20;
+    run(grid, waves3D(2, {8, 8}, 1, amplitude));
+    frames(30);
+    ASSERT_TRUE(grid->gridActive());
+    GridNode::Grid& g = *grid->grid();
+    EXPECT_EQ(g.size(), (GridSize{8, 8}));
+    const float depth = 64 / 1.1547f;
+    const Vec2 centre{32, 32};
+    auto expected = [&](Vec2 flat, float t) {
+        float z = std::sin(std::numbers::pi_v<float> * t * 2 + (flat.x + flat.y) * 0.01f) * amplitude;
+        Vec2 p = centre + (flat - centre) * (1 + z / depth);
+        return Vec2{p.x, p.y + z / 2};
+    };
+    struct Corner {
+        int i, j;
+    } corners[] = {{0, 0}, {8, 0}, {4, 4}, {8, 8}, {2, 6}};
+    for (Corner c : corners) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.i << ", " << c.j);
+        Vec2 at = g.point(c.i, c.j);
+        Vec2 want = expected(g.flatPoint(c.i, c.j), 0.25f);
+        EXPECT_NEAR(at.x, want.x, 1e-3);
+        EXPECT_NEAR(at.y, want.y, 1e-3);
+    }
+    EXPECT_GT(differing(screen(), plain), 200) << "the stripes are drawn displaced";
+
+    grid->stopAllActions();
+    EXPECT_FALSE(grid->gridActive());
+    frames(1);
+    EXPECT_EQ(differing(screen(), plain), 0);
+
+    // An effect that runs to its end gives the node back too.
+    run(grid, waves3D(0.5, {4, 4}, 2, amplitude));
+    frames(15);
+    EXPECT_TRUE(grid->gridActive());
+    frames(15);
+    EXPECT_FALSE(grid->gridActive());
+    frames(1);
+    EXPECT_EQ(differing(screen(), plain), 0);
+}
+
+// The dough waves forever until the step stops it; a removed node leaves nothing dangling.
+TEST_F(WavesTest, AForeverEffectHoldsTheGridUntilItsNodeGoes) {
+    run(grid, repeatForever(waves3D(0.5, {4, 4}, 1, 10)));
+    frames(70);
+    EXPECT_TRUE(grid->gridActive());
+    std::weak_ptr<GridNode::Grid> held = grid->grid();
+    grid->removeFromParent();
+    frames(2);
+    EXPECT_TRUE(held.expired());
+}
+
+} // namespace
