@@ -25,5 +25,6 @@ extern std::string admobBannerUnitId;
 extern std::string admobInterstitialUnitId;
 extern std::string admobRewardedUnitId;
 
-// Extra diagnostics; off unless the desktop program's --debug turns it on.
+// A tester's shortcut: the next button of cooking steps 1 to 3 works from the start. Off unless
+// the desktop program's --debug turns it on.
 extern bool isDebug;

@@ -145,10 +145,12 @@ TEST_F(SceneFrameTest, EachStepBuildsItsOwnMenuBar) {
         EXPECT_EQ(f->nextButton->isEnabled(), want.nextShown);
         EXPECT_EQ(f->moreGameButton != nullptr, want.moreGames);
         EXPECT_EQ(f->replayButton != nullptr, !want.moreGames);
-        if (f->moreGameButton)
+        if (f->moreGameButton) {
             EXPECT_EQ(f->moreGameButton->position(), Vec2(700, 960));
-        if (f->replayButton)
+        }
+        if (f->replayButton) {
             EXPECT_EQ(f->replayButton->position(), Vec2(700, 845));
+        }
     }
 }
 
