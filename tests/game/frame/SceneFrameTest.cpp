@@ -607,7 +607,6 @@ TEST_F(SceneFrameTest, ScreenshotOfStepOneWithTheMenuOpen) {
     enableDrawing();
     frames(1);
     EXPECT_TRUE(saveScreenshot(std::string(dir) + "/frame_step1_menu_768x1024.png"));
-
 }
 
 } // namespace
