@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     rapidjson-dev libsdl2-dev libsdl2-mixer-dev
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-    libpng-dev libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
+    libpng-dev libjpeg62-turbo-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
     libfreetype-dev fonts-dejavu-core libpugixml-dev libcairo2-dev
     libmp3lame-dev libespeak-ng-dev espeak-ng-data
     default-jdk-headless libgtest-dev libgmock-dev libbenchmark-dev

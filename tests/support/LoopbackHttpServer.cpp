@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -55,22 +59,103 @@ std::string target(const std::string& request) {
     return request.substr(first + 1, second - first - 1);
 }
 
-bool sendAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
+// A key and a certificate for 127.0.0.1, signed by themselves, valid for a day.
+SSL_CTX* selfSignedContext() {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    bool made = key && cert && context;
+    if (made) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 60 * 60);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        made = X509_sign(cert, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(context, cert) == 1 &&
+               SSL_CTX_use_PrivateKey(context, key) == 1;
     }
-    return true;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!made) {
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    return context;
 }
 
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() {
+// One connection, plain or through TLS.
+class LoopbackHttpServer::Link {
+public:
+    explicit Link(int fd) : fd_(fd) {}
+    ~Link() {
+        if (ssl_) {
+            SSL_shutdown(ssl_);
+            SSL_free(ssl_);
+        }
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // False when the client broke the handshake off (it did not trust the certificate).
+    bool startTls(SSL_CTX* context) {
+        ssl_ = SSL_new(context);
+        if (!ssl_ || SSL_set_fd(ssl_, fd_) != 1)
+            return false;
+        if (SSL_accept(ssl_) == 1)
+            return true;
+        ERR_clear_error();
+        return false;
+    }
+
+    ssize_t read(char* buffer, size_t size) {
+        if (ssl_) {
+            int n = SSL_read(ssl_, buffer, static_cast<int>(size));
+            return n > 0 ? n : -1;
+        }
+        for (;;) {
+            ssize_t n = ::recv(fd_, buffer, size, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+
+    bool sendAll(const std::string& data) {
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n;
+            if (ssl_) {
+                int wrote = SSL_write(ssl_, data.data() + done, static_cast<int>(data.size() - done));
+                n = wrote > 0 ? wrote : -1;
+            } else {
+                n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR)
+                    continue;
+            }
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    SSL* ssl_ = nullptr;
+};
+
+LoopbackHttpServer::LoopbackHttpServer(Transport transport) {
+    if (transport == Transport::SelfSignedTls) {
+        tls_ = selfSignedContext();
+        if (!tls_)
+            throw std::runtime_error("loopback server: cannot make a certificate");
+    }
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0)
         throw std::runtime_error("loopback server: socket failed");
@@ -114,6 +199,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     ::close(listenFd_);
     ::close(wakeRead_);
     ::close(wakeWrite_);
+    SSL_CTX_free(tls_);
 }
 
 void LoopbackHttpServer::set(const std::string& path, Behaviour behaviour) {
@@ -171,13 +257,18 @@ void LoopbackHttpServer::drip(const std::string& path, std::string body, std::ch
 }
 
 std::string LoopbackHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 int LoopbackHttpServer::hits(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto it = hits_.find(path);
     return it == hits_.end() ? 0 : it->second;
+}
+
+int LoopbackHttpServer::refusedHandshakes() const {
+    std::lock_guard lock(mutex_);
+    return refusedHandshakes_;
 }
 
 void LoopbackHttpServer::acceptLoop() {
@@ -206,28 +297,34 @@ void LoopbackHttpServer::acceptLoop() {
 }
 
 void LoopbackHttpServer::serve(int fd) {
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        request.append(buffer, static_cast<size_t>(n));
-    }
-
-    std::string path = target(request);
-    if (!path.empty()) {
-        Behaviour behaviour;
-        behaviour.reply = {404, "not found", "text/plain"};
-        {
+    {
+        Link link(fd);
+        if (tls_ && !link.startTls(tls_)) {
             std::lock_guard lock(mutex_);
-            ++hits_[path];
-            if (auto it = routes_.find(path); it != routes_.end())
-                behaviour = it->second;
+            ++refusedHandshakes_;
+        } else {
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
+                ssize_t n = link.read(buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+
+            std::string path = target(request);
+            if (!path.empty()) {
+                Behaviour behaviour;
+                behaviour.reply = {404, "not found", "text/plain"};
+                {
+                    std::lock_guard lock(mutex_);
+                    ++hits_[path];
+                    if (auto it = routes_.find(path); it != routes_.end())
+                        behaviour = it->second;
+                }
+                answer(link, behaviour);
+            }
         }
-        answer(fd, behaviour);
     }
 
     {
@@ -237,11 +334,11 @@ void LoopbackHttpServer::serve(int fd) {
     ::close(fd);
 }
 
-void LoopbackHttpServer::answer(int fd, const Behaviour& b) {
+void LoopbackHttpServer::answer(Link& link, const Behaviour& b) {
     switch (b.kind) {
     case Kind::Reply:
-        sendAll(fd,
-                head(b.reply.status, lengthAndType(b.reply.body.size(), b.reply.contentType)) + b.reply.body);
+        link.sendAll(head(b.reply.status, lengthAndType(b.reply.body.size(), b.reply.contentType)) +
+                     b.reply.body);
         break;
     case Kind::Refuse:
         break;
@@ -249,26 +346,26 @@ void LoopbackHttpServer::answer(int fd, const Behaviour& b) {
         pause(std::chrono::milliseconds{0});
         break;
     case Kind::Truncate:
-        sendAll(fd, head(200, lengthAndType(b.length, b.reply.contentType)) + b.reply.body);
+        link.sendAll(head(200, lengthAndType(b.length, b.reply.contentType)) + b.reply.body);
         break;
     case Kind::Huge: {
-        if (!sendAll(fd, head(200, "Content-Type: application/octet-stream\r\n")))
+        if (!link.sendAll(head(200, "Content-Type: application/octet-stream\r\n")))
             break;
         const std::string chunk(kHugeChunk, 'x');
         for (size_t sent = 0; sent < b.length; sent += chunk.size()) {
-            if (!sendAll(fd, chunk.substr(0, std::min(chunk.size(), b.length - sent))))
+            if (!link.sendAll(chunk.substr(0, std::min(chunk.size(), b.length - sent))))
                 break;
         }
         break;
     }
     case Kind::Redirect:
-        sendAll(fd, head(b.reply.status, "Location: " + b.location + "\r\nContent-Length: 0\r\n"));
+        link.sendAll(head(b.reply.status, "Location: " + b.location + "\r\nContent-Length: 0\r\n"));
         break;
     case Kind::Drip:
-        if (!sendAll(fd, head(200, lengthAndType(b.reply.body.size(), b.reply.contentType))))
+        if (!link.sendAll(head(200, lengthAndType(b.reply.body.size(), b.reply.contentType))))
             break;
         for (char c : b.reply.body) {
-            if (!pause(b.interval) || !sendAll(fd, std::string(1, c)))
+            if (!pause(b.interval) || !link.sendAll(std::string(1, c)))
                 break;
         }
         break;

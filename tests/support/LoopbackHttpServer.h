@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace testsupport {
 
 struct Reply {
@@ -20,10 +22,13 @@ struct Reply {
 
 // An HTTP/1.1 server on 127.0.0.1 and a free port, for tests of code that talks to the web.
 // Each connection gets one answer and is closed. Paths without a route answer 404. Besides
-// plain replies it can misbehave in the ways a real server or network does.
+// plain replies it can misbehave in the ways a real server or network does. With TLS it
+// speaks HTTPS with a certificate it made for itself, which no client should trust.
 class LoopbackHttpServer {
 public:
-    LoopbackHttpServer();
+    enum class Transport { Plain, SelfSignedTls };
+
+    explicit LoopbackHttpServer(Transport transport = Transport::Plain);
     ~LoopbackHttpServer();
 
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -44,9 +49,12 @@ public:
     void drip(const std::string& path, std::string body, std::chrono::milliseconds interval);
 
     int port() const { return port_; }
+    // http:// or https://, as the transport is.
     std::string url(const std::string& path) const;
     // Requests seen for `path` (the request target as sent, query included).
     int hits(const std::string& path) const;
+    // Connections whose TLS handshake the client broke off.
+    int refusedHandshakes() const;
 
 private:
     enum class Kind { Reply, Refuse, Stall, Truncate, Huge, Redirect, Drip };
@@ -58,10 +66,12 @@ private:
         std::chrono::milliseconds interval{0};
     };
 
+    class Link;
+
     void set(const std::string& path, Behaviour behaviour);
     void acceptLoop();
     void serve(int fd);
-    void answer(int fd, const Behaviour& behaviour);
+    void answer(Link& link, const Behaviour& behaviour);
     // Waits up to `interval` (forever when zero); false once the server is stopping.
     bool pause(std::chrono::milliseconds interval);
 
@@ -69,12 +79,14 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     int port_ = 0;
+    ssl_ctx_st* tls_ = nullptr;
 
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
     std::map<std::string, Behaviour> routes_;
     std::map<std::string, int> hits_;
+    int refusedHandshakes_ = 0;
     std::set<int> open_;
     std::vector<std::thread> connections_;
     std::thread acceptor_;

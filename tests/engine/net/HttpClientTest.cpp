@@ -191,6 +191,22 @@ TEST_F(HttpClientTest, DeliversOnlyInsideTheDrainOnTheMainThread) {
     EXPECT_TRUE(calledWhileDraining);
 }
 
+TEST_F(HttpClientTest, RefusesAnHttpsPeerWhoseCertificateIsNotTrusted) {
+    LoopbackHttpServer tls(LoopbackHttpServer::Transport::SelfSignedTls);
+    tls.route("/feed", {200, R"({"moregame":[]})", "application/json"});
+
+    auto response = fetch(tls.url("/feed"));
+
+    ASSERT_TRUE(response.has_value());
+    EXPECT_FALSE(response->succeeded());
+    EXPECT_NE(response->error.find("certificate"), std::string::npos) << response->error;
+    EXPECT_TRUE(response->body.empty());
+    for (int round = 0; round < 2000 && tls.refusedHandshakes() == 0; ++round)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(tls.refusedHandshakes(), 1);
+    EXPECT_EQ(tls.hits("/feed"), 0) << "no request went over the untrusted link";
+}
+
 TEST_F(HttpClientTest, DropsTheCallbackOfAnOwnerThatIsGone) {
     server_.route("/icon", {200, "png", "image/png"});
     auto gone = std::make_shared<int>(1);
