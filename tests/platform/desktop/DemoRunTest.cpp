@@ -1,5 +1,4 @@
 #include "engine/render/Image.h"
-#include "platform/desktop/DesktopHost.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -28,13 +28,29 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Exit status; standard output and error go to output().
-    int run(std::vector<std::string> args) {
+    // Exit status; standard output and error go to output(). `wrapper` comes before the program
+    // (xvfb-run and its options); `environment` adds to ours.
+    int run(std::vector<std::string> args, std::vector<std::string> wrapper = {},
+            std::vector<std::string> environment = {}) {
         args.insert(args.begin(), DK_PROGRAM);
+        args.insert(args.begin(), wrapper.begin(), wrapper.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // Ours, less what `environment` sets anew: the first of a name is the one that counts.
+        for (char** e = environ; *e; ++e) {
+            std::string inherited = *e;
+            std::string name = inherited.substr(0, inherited.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&](const std::string& mine) { return mine.starts_with(name); }))
+                environment.push_back(inherited);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         std::string out = folder_ + "output.txt";
@@ -42,7 +58,7 @@ protected:
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         pid_t pid = 0;
-        int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
             return -1;
@@ -65,6 +81,16 @@ protected:
     std::string folder_;
 };
 
+std::set<uint32_t> coloursOf(const engine::Image& shot) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            auto p = shot.pixel(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    return colours;
+}
+
 TEST_F(DemoRun, HeadlessWithAScriptWritesTheLastFrame) {
     write("script.txt", "# a tap, a drag of the star at the right, the back key\n"
                         "at 0.5 tap 200 200\n"
@@ -86,15 +112,33 @@ TEST_F(DemoRun, HeadlessWithAScriptWritesTheLastFrame) {
     engine::Image shot = engine::Image::fromFile(folder_ + "shot.png");
     ASSERT_EQ(shot.width(), 384);
     ASSERT_EQ(shot.height(), 512);
-    std::set<uint32_t> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4) {
-            auto p = shot.pixel(x, y);
-            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
-        }
     // Background, donut, stars, text and bar: a blank or one-colour frame has one or two.
-    EXPECT_GT(colours.size(), 50u);
+    EXPECT_GT(coloursOf(shot).size(), 50u);
     EXPECT_NE(shot.pixel(192, 256), shot.pixel(4, 4));
+}
+
+TEST_F(DemoRun, InAWindowUnderXvfb) {
+    std::string xvfb = "/usr/bin/xvfb-run";
+    if (!fs::exists(xvfb))
+        GTEST_SKIP() << "no xvfb-run here (tools/install-deps.sh installs it)";
+    write("script.txt", "at 0.3 tap 200 200\nat 0.6 back\n");
+    // SDL's video drivers (D-Bus, the GL driver) keep some memory past SDL_Quit: the leak check
+    // is for our code, which the headless run checks.
+    ASSERT_EQ(run({"--demo", "--size", "384x512", "--zoom", "0.5", "--seconds", "5", "--offline", "--script",
+                   folder_ + "script.txt", "--screenshot", folder_ + "shot.png", "--log", folder_ + "log.txt",
+                   "--data", folder_ + "data"},
+                  {xvfb, "-a"}, {"ASAN_OPTIONS=detect_leaks=0"}),
+              0)
+        << output();
+    std::string log = read("log.txt");
+    EXPECT_NE(log.find("192x256 window"), std::string::npos) << log;
+    EXPECT_NE(log.find("[demo] tap 1 at (100, 100)"), std::string::npos) << log;
+    EXPECT_NE(log.find("[demo] back key"), std::string::npos) << log;
+    // The window's own pixels: the device at half size.
+    engine::Image shot = engine::Image::fromFile(folder_ + "shot.png");
+    ASSERT_EQ(shot.width(), 192);
+    ASSERT_EQ(shot.height(), 256);
+    EXPECT_GT(coloursOf(shot).size(), 20u);
 }
 
 TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
