@@ -16,7 +16,8 @@ namespace platform {
 // Starts a program with these arguments, with no shell in between; false when it did not start.
 using Opener = std::function<bool(const std::vector<std::string>& argv)>;
 
-// posix_spawnp with standard input from /dev/null; the child's id, or nothing (logged).
+// posix_spawnp, with standard input from /dev/null and none of our other files; the child's id,
+// or nothing (logged).
 std::optional<pid_t> startProgram(const std::vector<std::string>& argv);
 // The desktop's opener: starts the program and forgets it; children that have ended are reaped
 // on later calls, so they do not pile up.

@@ -11,7 +11,9 @@
 #include "game/app/Keys.h"
 #include "tests/support/EngineTest.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -124,7 +126,7 @@ TEST_F(DesktopHostTest, EveryLinkTheGameOpensPassesTheSameFilter) {
     EXPECT_EQ(started_, (std::vector<Argv>{{"xdg-open", "https://example.org"}}));
 }
 
-TEST(StartProgram, ArgumentsReachTheProgramUnexpanded) {
+TEST(StartProgram, ArgumentsReachTheProgramUnexpandedAndOurFilesDoNot) {
     char pattern[] = "/tmp/dk-spawn-XXXXXX";
     std::string folder = std::string(mkdtemp(pattern)) + "/";
     const std::string name = "a b;$(touch pwned)`touch pwned2`|&*'\"$HOME";
@@ -136,6 +138,15 @@ TEST(StartProgram, ArgumentsReachTheProgramUnexpanded) {
     EXPECT_EQ(filesIn(folder), std::set<std::string>{name});
     EXPECT_FALSE(fs::exists("pwned"));
     fs::remove_all(folder);
+
+    // A file of ours left open without close-on-exec stays ours: the browser never holds it.
+    int ours = open("/dev/null", O_RDONLY);
+    ASSERT_GE(ours, 3);
+    pid = startProgram({"sh", "-c", "test ! -e /proc/self/fd/" + std::to_string(ours)});
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(waitpid(*pid, &status, 0), *pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ours);
 
     EXPECT_FALSE(startProgram({"no-such-program-anywhere"}));
     EXPECT_FALSE(startProgram({}));
