@@ -80,7 +80,9 @@ void MyAds::init() {
     bannerTouch = addChild(engine::Sprite::create("banner_touch.png"));
     bannerTouch->setPosition(bannerBlock->position());
     bannerTouch->setScale(scaleMin);
-    bannerTouch->setOpacity(0);
+    // An invisible hit area. Opacity passes on to children here, so opacity 0 would hide the
+    // get-it button on it as well: the area draws none of its colour instead.
+    bannerTouch->setColorMask({false, false, false, false});
 
     getItButton = bannerTouch->addChild(engine::Sprite::create("BT_get_it.png"));
     getItButton->setPosition(630, 42);

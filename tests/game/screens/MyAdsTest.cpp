@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,8 +111,27 @@ TEST_F(MyAdsTest, BlockSitsByOrientationAndPlace) {
         // Nothing is seen before the first tick has decided.
         EXPECT_FALSE(ads->bannerBlock->isVisible());
         EXPECT_TRUE(houseBannerHidden(*ads));
-        EXPECT_EQ(ads->bannerTouch->opacity(), 0);
     }
+}
+
+// The touch area is invisible, the get-it button on it is not.
+TEST_F(MyAdsTest, GetItButtonIsSeenOnTheHouseBanner) {
+    wantHouseBanner();
+    MyAds* ads = openScreen();
+    runFor(0.2);
+    enableDrawing();
+    frames(1);
+    const engine::Image shot = screen();
+    auto at = [&shot](Vec2 world) { return shot.pixel(int(world.x), shot.height() - 1 - int(world.y)); };
+
+    const auto button =
+        at(ads->bannerTouch->convertToWorldSpace(ads->getItButton->position() + Vec2(-58, 0)));
+    EXPECT_TRUE(button[1] > 150 && button[1] > button[0] && button[1] > button[2]) << "green get-it button";
+    // Left of the button, between the words and it: banner 1's pink, not lightened by the area.
+    const auto banner = at(ads->bannerTouch->convertToWorldSpace({520, 30}));
+    const auto bare = engine::Image::fromFile("banner_ad_1.png").pixel(520, 90 - 30);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(banner[i], bare[i], 8) << "channel " << i;
 }
 
 TEST_F(MyAdsTest, ScreenWithoutBannerHidesTheNetworkBannerOnEveryTick) {
@@ -266,6 +288,29 @@ TEST_F(MyAdsTest, RotationCarriesOnIntoTheNextScreen) {
     runFor(0.1);
     EXPECT_EQ(BannerNo, 3);
     EXPECT_EQ(seenBanners(*next), std::vector<int>{3});
+}
+
+// The banner area for looking at by eye: DK_SHOTS=<folder> writes house_banner_<w>x<h>.png there.
+TEST_F(MyAdsTest, Screenshots) {
+    const char* dir = std::getenv("DK_SHOTS");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "set DK_SHOTS to a folder to write the pictures";
+    std::filesystem::create_directories(dir);
+    const float sizes[][2] = {{768, 1024}, {1080, 1920}, {1024, 768}};
+    for (const auto& size : sizes) {
+        Director::get().reset();
+        useSize(size[0], size[1]);
+        deviceOrientation = size[0] > size[1] ? 1 : 2;
+        wantHouseBanner();
+        openScreen();
+        runFor(6.5);
+        enableDrawing();
+        frames(1);
+        Director::get().setDrawingEnabled(false);
+        const std::string file = std::string(dir) + "/house_banner_" + std::to_string(int(size[0])) + "x" +
+                                 std::to_string(int(size[1])) + ".png";
+        EXPECT_TRUE(saveScreenshot(file)) << file;
+    }
 }
 
 } // namespace
