@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace engine;
 
@@ -44,6 +45,7 @@ protected:
         if (!dir || !*dir)
             GTEST_SKIP() << "set DK_SHOTS to a folder to write the screenshots";
         folder_ = std::string(dir) + "/";
+        std::filesystem::create_directories(folder_);
     }
 
     // A plain screen under the pop-up: a flat colour with a caption.
