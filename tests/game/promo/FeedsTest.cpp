@@ -1,4 +1,5 @@
 #include "game/promo/Feeds.h"
+#include "engine/render/Texture.h"
 #include "game/app/Globals.h"
 #include "tests/support/EngineTest.h"
 
@@ -51,6 +52,23 @@ TEST_F(FeedsTest, GameListFillsTheTablesWithinTheirPlaces) {
         }
     }
     EXPECT_TRUE(logged("URL Value appname is2: Game 2"));
+}
+
+TEST_F(FeedsTest, AShorterListLeavesNothingOfTheLongerOneBefore) {
+    ASSERT_EQ(promo::loadGameList(gameList(16)), 16);
+    webTexture[0] = std::make_shared<engine::Texture>(engine::Image(1, 1, {255, 0, 0, 255}));
+    webTexture[10] = std::make_shared<engine::Texture>(engine::Image(1, 1, {0, 255, 0, 255}));
+
+    ASSERT_EQ(promo::loadGameList(gameList(3)), 3);
+
+    EXPECT_EQ(webStrName[2], "Game 2");
+    for (int i = 3; i < 16; ++i) {
+        EXPECT_EQ(webStrName[i], "") << i;
+        EXPECT_EQ(webStrIconURL[i], "") << i;
+        EXPECT_EQ(webStrMoregameURL[i], "") << i;
+    }
+    EXPECT_EQ(webTexture[0], nullptr) << "the new list's icons are fetched anew";
+    EXPECT_EQ(webTexture[10], nullptr);
 }
 
 TEST_F(FeedsTest, DocumentsOfTheWrongShapeStoreNothing) {

@@ -330,6 +330,20 @@ TEST_F(MoreGameTest, AnIconThatFailsStopsTheChainThere) {
 
 TEST_F(MoreGameTest, AShortListKeepsTheOtherBoxesEmpty) {
     serveList(3);
+    const std::string longName = "The Great Big Donut Shop Adventure Deluxe";
+    server.route(
+        kFeed,
+        {200,
+         R"({"moregame":[)"
+         R"({"icon":")" +
+             url(iconPath(0)) + R"(","ituneslink":"market://details?id=game0","appname":")" + longName +
+             R"("},)"
+             R"({"icon":")" +
+             url(iconPath(1)) +
+             R"(","ituneslink":"market://details?id=game1","appname":"Game 1"},)"
+             R"({"icon":")" +
+             url(iconPath(2)) + R"(","ituneslink":"market://details?id=game2","appname":"Game 2"}]})",
+         "application/json"});
     RingAlert_MoreGame* list = open();
     ASSERT_TRUE(settle());
     runFor(1);
@@ -337,6 +351,10 @@ TEST_F(MoreGameTest, AShortListKeepsTheOtherBoxesEmpty) {
     EXPECT_EQ(list->nextIcon, 3);
     EXPECT_EQ(isLoadedAllImageFromServer, 1) << "every icon the list has is in";
     EXPECT_EQ(server.hits(iconPath(3)), 0);
+    EXPECT_EQ(list->labels[0]->string(), longName);
+    EXPECT_GT(list->labels[0]->lineCount(), 1) << "a long name wraps inside its box";
+    EXPECT_LE(list->labels[0]->position().x + list->labels[0]->contentSize().width,
+              list->boxes[0]->contentSize().width);
     for (int i = 3; i < 16; ++i) {
         EXPECT_EQ(list->icons[i]->texture(), defaultIcon()) << i;
         EXPECT_EQ(list->labels[i]->string(), "") << i;
