@@ -61,9 +61,12 @@ public:
 
     void SetUp() override {
         std::string classPath = std::string("-Djava.class.path=") + DK_HOST_CLASSES;
+        // Strict JNI checks; a small serial heap, since CTest starts one VM per test, many at once.
         JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
                                   {const_cast<char*>("-Xcheck:jni"), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
+                                  {const_cast<char*>("-Xrs"), nullptr},
+                                  {const_cast<char*>("-Xmx64m"), nullptr},
+                                  {const_cast<char*>("-XX:+UseSerialGC"), nullptr}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_6;
         args.nOptions = sizeof(options) / sizeof(options[0]);
