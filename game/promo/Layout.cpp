@@ -4,6 +4,8 @@
 #include "engine/nodes/Sprite.h"
 #include "game/app/Globals.h"
 
+#include <algorithm>
+
 namespace promo {
 
 bool isLandscape() {
@@ -25,9 +27,11 @@ std::shared_ptr<engine::Sprite> screenCover(const char* picture, int opacity) {
     const engine::Vec2 origin = engine::Director::get().visibleOrigin();
     auto cover = engine::Sprite::create(picture);
     cover->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    // One factor both ways, the larger: the picture fills the screen and its writing keeps its
+    // shape on a screen of the other orientation.
     const engine::Size size = cover->contentSize();
     if (size.width > 0 && size.height > 0)
-        cover->setScale(visible.width / size.width, visible.height / size.height);
+        cover->setScale(std::max(visible.width / size.width, visible.height / size.height));
     cover->setOpacity(opacity);
     return cover;
 }

@@ -19,8 +19,8 @@ struct Factors {
 };
 Factors designFactors();
 
-// A full-screen picture stretched over the whole visible screen at its centre, whatever the
-// orientation (the dimmer, the connecting cover).
+// A full-screen picture over the whole visible screen at its centre, whatever the orientation
+// (the dimmer, the connecting cover).
 std::shared_ptr<engine::Sprite> screenCover(const char* picture, int opacity);
 
 } // namespace promo

@@ -141,6 +141,27 @@ TEST_F(PromoShots, MoreGamesList) {
     }
 }
 
+TEST_F(PromoShots, ConnectingLayer) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        resetGlobals();
+        recordingHost().connected = true;
+        deviceOrientation = shape.orientation;
+        useSize(shape.width, shape.height);
+        screenScene->removeAllChildren();
+        plainScreen("Test screen");
+        server.stall(promo::kGameListPath);
+
+        AlertIndex_MoreGame = 200;
+        screenScene->addChild(RingAlert_MoreGame::create(), 101, 1001);
+        runFor(0.4);
+        shoot(std::string("connecting-") + shape.name + ".png");
+        Director::get().setDrawingEnabled(false);
+        screenScene->removeAllChildren();
+        HttpClient::get().shutdown();
+    }
+}
+
 TEST_F(PromoShots, WebPoster) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);

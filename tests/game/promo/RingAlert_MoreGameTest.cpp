@@ -158,8 +158,9 @@ TEST_F(MoreGameTest, PortraitAndLandscapeLayouts) {
         EXPECT_NEAR(list->panel->scale(), 1.1f * list->scaleMin, 1e-3);
         runFor(0.2);
         EXPECT_NEAR(list->panel->scale(), list->scaleMin, 1e-4);
-        EXPECT_FLOAT_EQ(list->dimmer->contentSize().width * list->dimmer->scaleX(), c.width);
-        EXPECT_FLOAT_EQ(list->dimmer->contentSize().height * list->dimmer->scaleY(), c.height);
+        EXPECT_GE(list->dimmer->contentSize().width * list->dimmer->scaleX(), c.width);
+        EXPECT_GE(list->dimmer->contentSize().height * list->dimmer->scaleY(), c.height);
+        EXPECT_EQ(list->dimmer->position(), Vec2(c.width / 2, c.height / 2));
         list->removeFromParent();
         frames(1);
     }
