@@ -282,8 +282,14 @@ public:
             }
             inner_->start(target_);
             // An inner action that takes no time runs once a frame, never in a tight loop.
-            if (inner_->duration() <= 0 || left <= 0)
+            if (inner_->duration() <= 0)
                 return 0;
+            // A turn that ends exactly on this frame hands over at once: the next turn shows its
+            // start now, or an animation would hold its last picture one frame too long.
+            if (left <= 0) {
+                inner_->step(0);
+                return 0;
+            }
         }
     }
     ActionPtr clone() const override { return std::make_unique<Repeat>(inner_->clone(), times_); }

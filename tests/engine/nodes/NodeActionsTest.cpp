@@ -71,12 +71,11 @@ TEST_F(NodeActionsTest, ARestoringAnimationEndsOnThePictureFromBefore) {
 TEST_F(NodeActionsTest, ARepeatedAnimationCyclesAtItsPace) {
     Sprite* mixer = scene->addChild(Sprite::create(frameFiles[3]));
     run(mixer, repeatForever(animate({frameFiles[1], frameFiles[2]}, 0.1)));
-    // Frame k shows the first picture while k / 60 s lies in the first half of a 0.2 s turn. The
-    // frame a turn ends on still shows its last picture: the next turn starts with the next step.
+    // Frame k shows the first picture while k / 60 s lies in the first half of a 0.2 s turn; the
+    // frame a turn ends on already starts the next one.
     for (int k = 1; k <= 48; ++k) {
         frames(1);
-        if (k % 12 != 0)
-            EXPECT_EQ(shown(*mixer), k % 12 < 6 ? 1 : 2) << "frame " << k;
+        EXPECT_EQ(shown(*mixer), k % 12 < 6 ? 1 : 2) << "frame " << k;
     }
 }
 
