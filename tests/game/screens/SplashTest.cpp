@@ -12,6 +12,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/ImageButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "game/app/Config.h"
@@ -20,6 +21,7 @@
 #include "game/app/ScreenManager.h"
 #include "game/cooking/step1/Donut_Level1.h"
 #include "game/popups/RingAlertExtra.h"
+#include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
 #include "game/screens/Splash.h"
 
@@ -548,6 +550,57 @@ TEST_F(SplashTest, TheNewGameIconOpensTheFourthGameOfTheListOnceAlive) {
     tap(icon);
     EXPECT_EQ(recordingHost().lastArgs("showMoreApps"),
               std::vector<std::string>{"market://details?id=fourth"});
+}
+
+// ---- With a promotion service ----
+
+// The whole round with the service: the poster shows over the title, the list loads unseen,
+// and once the poster is closed more games opens the list of 16 at once.
+TEST_F(SplashTest, PosterFirstThenMoreGamesShowsTheSixteenGames) {
+    server_.route(
+        "/webservice/api/banner/28",
+        {200,
+         onServer(R"({"banner1":[{"bannerlandscape":"ICON/poster.png","bannerportrait":"ICON/poster.png",)"
+                  R"("ituneslink":"market://details?id=poster"}]})"),
+         "application/json"});
+    server_.route("/poster.png", {200, pngBody(700, 940), "image/png"});
+    std::string games;
+    for (int i = 0; i < 16; ++i) {
+        const std::string n = std::to_string(i);
+        games += (i ? "," : "") + std::string(R"({"icon":"ICON/game)") + n +
+                 R"(.png","ituneslink":"market://details?id=g)" + n + R"(","appname":"Game )" + n + R"("})";
+        server_.route("/game" + n + ".png", {200, pngBody(100, 100), "image/png"});
+    }
+    server_.route("/webservice/api/moregames/28",
+                  {200, onServer(R"({"moregame":[)" + games + "]}"), "application/json"});
+
+    Splash* s = open(true);
+    waitForHttp();
+    EXPECT_EQ(isWebPosterLoaded, 1);
+    EXPECT_EQ(isLoadedAllImageFromServer, 1);
+    auto* poster = dynamic_cast<RingAlert*>(s->getChildByTag(Splash::kPosterTag));
+    ASSERT_NE(poster, nullptr);
+    untilPlayEnabled(s);
+    runFor(1);
+    EXPECT_FALSE(s->menu->isEnabled()) << "the poster keeps the title screen's touch off";
+
+    tap(poster->poster->convertToWorldSpace(poster->closeButton->position()));
+    runFor(1.5);
+    EXPECT_EQ(s->getChildByTag(Splash::kPosterTag), nullptr);
+    EXPECT_EQ(isWebPosterLoaded, 3);
+    ASSERT_TRUE(s->menu->isEnabled());
+
+    const int hits = server_.hits("/webservice/api/moregames/28");
+    tap(s->moreGamesButton->position());
+    ASSERT_EQ(countChildren<RingAlert_MoreGame>(s), 2);
+    RingAlert_MoreGame* list = nullptr;
+    for (auto& child : s->children())
+        if (auto* l = dynamic_cast<RingAlert_MoreGame*>(child.get()); l && l->scale() != 0)
+            list = l;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->boxes.size(), 16u);
+    EXPECT_EQ(server_.hits("/webservice/api/moregames/28"), hits) << "the list is in memory";
+    EXPECT_TRUE(isLoadMoreGames);
 }
 
 // ---- Pictures to look at ----
