@@ -154,6 +154,11 @@ TEST_F(PosterTest, ATapOnThePosterOpensItsGame) {
     EXPECT_TRUE(logged("Request to: " + link(1)));
     EXPECT_EQ(AlertIndexEx, 0);
     EXPECT_TRUE(inScene(layer));
+
+    press({300, 300});
+    moveTo({310, 320}, 1);
+    release();
+    EXPECT_TRUE(logged("Move: X= 310.000000  and  Y=320.000000"));
 }
 
 TEST_F(PosterTest, AnUnchangedLinkShowsTheSavedCopyWithoutADownload) {
