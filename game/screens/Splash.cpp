@@ -63,13 +63,13 @@ constexpr Cue kLoadingCues[] = {
     {"Char_jump.mp3", 1, 0.5, 0},
 };
 
-// The buttons that bounce up from below the screen, and where they come to rest.
-struct Rest {
+// The buttons that bounce up from below the screen: where they wait and where they come to rest.
+struct Bounce {
     Vec2 start, rest;
 };
-constexpr Rest kSoundPlace{{104, -200}, {70, 115}};
-constexpr Rest kMoreGamesPlace{{667, -200}, {701, 115}};
-constexpr Rest kRateUsPlace{{384, -100}, {384, 85}};
+constexpr Bounce kSoundPlace{{104, -200}, {70, 115}};
+constexpr Bounce kMoreGamesPlace{{667, -200}, {701, 115}};
+constexpr Bounce kRateUsPlace{{384, -100}, {384, 85}};
 constexpr Vec2 kInfoPlace{701, 200};
 constexpr Vec2 kPlayPlace{377, 415};
 constexpr Vec2 kNewGamePlace{675, 900};
@@ -132,7 +132,6 @@ void Splash::init() {
     touchListener = TouchAllAtOnceListener::create();
     touchListener->onTouchesBegan = [this](const auto& touches) { onTouchesBegan(touches); };
     touchListener->onTouchesMoved = [this](const auto& touches) { onTouchesMoved(touches); };
-    touchListener->onTouchesEnded = [](const auto&) {};
     EventDispatcher::get().addListener(touchListener, this);
 
     addMenuItem();
