@@ -61,7 +61,8 @@ public:
 
     void SetUp() override {
         std::string classPath = std::string("-Djava.class.path=") + DK_HOST_CLASSES;
-        // Strict JNI checks; a small serial heap, since CTest starts one VM per test, many at once.
+        // Strict JNI checks; SIGINT and SIGTERM left to the test program; a small serial heap, since
+        // CTest starts one VM per test, many at once.
         JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
                                   {const_cast<char*>("-Xcheck:jni"), nullptr},
                                   {const_cast<char*>("-Xrs"), nullptr},
