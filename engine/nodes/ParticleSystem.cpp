@@ -92,17 +92,7 @@ ParticleSystem::ParticleSystem(std::optional<ParticleConfig> config, std::shared
     auto max = static_cast<size_t>(config_.maxParticles);
     particles_.resize(max);
     vertices_.resize(max * 4);
-    indices_.resize(max * 6);
-    for (size_t i = 0; i < max; ++i) {
-        auto v = static_cast<uint16_t>(i * 4);
-        const uint16_t quad[6] = {v,
-                                  static_cast<uint16_t>(v + 1),
-                                  static_cast<uint16_t>(v + 2),
-                                  static_cast<uint16_t>(v + 2),
-                                  static_cast<uint16_t>(v + 1),
-                                  static_cast<uint16_t>(v + 3)};
-        std::copy(std::begin(quad), std::end(quad), indices_.begin() + static_cast<std::ptrdiff_t>(i * 6));
-    }
+    indices_ = quadIndices(max);
     active_ = true;
 }
 

@@ -65,17 +65,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data, std::shared_ptr<Tex
     world_.resize(data_->bones.size());
     attachments_.resize(slots);
     vertices_.resize(slots * 4);
-    indices_.resize(slots * 6);
-    for (size_t i = 0; i < slots; ++i) {
-        auto v = static_cast<uint16_t>(i * 4);
-        const uint16_t quad[6] = {v,
-                                  static_cast<uint16_t>(v + 1),
-                                  static_cast<uint16_t>(v + 2),
-                                  static_cast<uint16_t>(v + 2),
-                                  static_cast<uint16_t>(v + 1),
-                                  static_cast<uint16_t>(v + 3)};
-        std::copy(std::begin(quad), std::end(quad), indices_.begin() + static_cast<std::ptrdiff_t>(i * 6));
-    }
+    indices_ = quadIndices(slots);
     applyPose();
 }
 

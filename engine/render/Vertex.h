@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -47,5 +48,18 @@ struct Quad {
         return q;
     }
 };
+
+// The index list that draws `quads` consecutive quads as triangles, for nodes that hand the
+// renderer their own vertices. Sixteen-bit indices: at most 16384 quads.
+inline std::vector<uint16_t> quadIndices(size_t quads) {
+    std::vector<uint16_t> indices;
+    indices.reserve(quads * 6);
+    for (size_t i = 0; i < quads; ++i) {
+        auto v = static_cast<uint16_t>(i * 4);
+        for (uint16_t k : {0, 1, 2, 2, 1, 3})
+            indices.push_back(static_cast<uint16_t>(v + k));
+    }
+    return indices;
+}
 
 } // namespace engine
