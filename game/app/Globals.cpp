@@ -1,5 +1,7 @@
 #include "game/app/Globals.h"
 
+// Flags are one byte and integers 32-bit signed on every target the game is built for.
+static_assert(sizeof(bool) == 1 && sizeof(int) == 4);
 // The host writes its two flags while the main thread reads them: they must never tear or lock.
 static_assert(sizeof(std::atomic<bool>) == 1 && std::atomic<bool>::is_always_lock_free);
 

@@ -6,6 +6,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
+#include "game/app/ScreenManager.h"
 #include "game/screens/Splash.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,46 @@ TEST_F(AppDelegateTest, LaunchSetsUpTheDirectorAndShowsTheTitleScreenFirst) {
     EXPECT_FALSE(d.inTransition());
     ASSERT_FALSE(d.runningScene()->children().empty());
     EXPECT_NE(dynamic_cast<Splash*>(d.runningScene()->children().front().get()), nullptr);
+}
+
+// What the title screen found while it was being built: the steps before it must have run.
+struct AtTitleBuild {
+    bool built = false;
+    bool sceneRunning = true;
+    int orientation = 0;
+    int googleAccountIndex = 0;
+    bool isSound = false;
+    int posterTurn = 0;
+};
+AtTitleBuild atTitleBuild;
+
+std::shared_ptr<engine::Scene> probeTitle() {
+    auto& s = Settings::get();
+    atTitleBuild = {true,
+                    Director::get().runningScene() != nullptr,
+                    deviceOrientation,
+                    isPlayGoogleAccountIndex,
+                    s.getBool(keys::isSound),
+                    s.getInt(keys::getPosterTurnIndex)};
+    return engine::Scene::create();
+}
+
+TEST_F(AppDelegateTest, TheTitleScreenIsBuiltLastSeeingTheOrientationAndTheFirstRunDefaults) {
+    atTitleBuild = {};
+    ScreenManager::Scenes scenes;
+    scenes.splash = &probeTitle;
+    ScreenManager::setScenes(scenes);
+    useSize(1024, 768);
+    isPlayGoogleAccountIndex = 0;
+
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(atTitleBuild.built);
+    EXPECT_FALSE(atTitleBuild.sceneRunning);
+    EXPECT_EQ(atTitleBuild.orientation, 1);
+    EXPECT_EQ(atTitleBuild.googleAccountIndex, 1);
+    EXPECT_TRUE(atTitleBuild.isSound);
+    EXPECT_EQ(atTitleBuild.posterTurn, 1);
 }
 
 TEST_F(AppDelegateTest, AViewThePlatformMadeIsKept) {

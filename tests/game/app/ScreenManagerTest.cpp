@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "game/app/Globals.h"
@@ -23,6 +24,7 @@ struct Built {
     int levelNumber;
     int indexScene;
     bool unusedTextureLeft;
+    bool usedTextureKept;
 };
 std::vector<Built> built;
 
@@ -32,7 +34,8 @@ std::shared_ptr<Scene> makeScene() {
     auto scene = Scene::create();
     scene->addChild(engine::Layer::create());
     built.push_back({names[N], scene.get(), LevelNumber, indexScene,
-                     TextureCache::get().textureForKey("left-over") != nullptr});
+                     TextureCache::get().textureForKey("left-over") != nullptr,
+                     TextureCache::get().textureForKey("in-use") != nullptr});
     return scene;
 }
 
@@ -48,10 +51,15 @@ protected:
         GameTest::TearDown();
     }
 
-    // A texture that only the cache holds, as the previous scene's pictures are once it is gone.
-    static void leaveUnusedTexture() {
+    static std::shared_ptr<engine::Texture> cacheTexture(const std::string& key) {
         auto png = engine::Image(1, 1, {1, 2, 3, 255}).encode(engine::ImageFormat::Png);
-        TextureCache::get().addImage("left-over", png);
+        return TextureCache::get().addImage(key, png);
+    }
+    // A texture that only the cache holds, as the previous scene's pictures are once it is gone.
+    static void leaveUnusedTexture() { cacheTexture("left-over"); }
+    // A picture the running scene still shows: it must stay cached while that scene fades out.
+    static void showTextureInRunningScene() {
+        Director::get().runningScene()->addChild(engine::Sprite::createWithTexture(cacheTexture("in-use")));
     }
 
     static Scene* running() { return Director::get().runningScene(); }
@@ -79,12 +87,14 @@ TEST_F(ScreenManagerTest, EnteringAStepWritesTheGlobalsBeforeTheStepIsBuiltThenF
         LevelNumber = 0;
         indexScene = 0;
         leaveUnusedTexture();
+        showTextureInRunningScene();
 
         kSteps[step - 1]();
         ASSERT_EQ(built.size(), 2u);
         EXPECT_EQ(built[1].levelNumber, step);
         EXPECT_EQ(built[1].indexScene, 1);
         EXPECT_FALSE(built[1].unusedTextureLeft);
+        EXPECT_TRUE(built[1].usedTextureKept);
 
         // A 0.25 s fade: still fading after 14 frames of 1/60 s, over within 16.
         frames(14);
