@@ -115,6 +115,7 @@ void Director::reset() {
     }
     scheduler_.unscheduleAll();
     actions_.removeAll();
+    discardMainThreadQueue();
     paused_ = false;
     animating_ = true;
     ended_ = false;

@@ -24,4 +24,12 @@ void drainMainThreadQueue() {
         work();
 }
 
+void discardMainThreadQueue() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(queueMutex);
+        dropped.swap(pending);
+    }
+}
+
 } // namespace engine

@@ -11,4 +11,8 @@ void runOnMainThread(std::function<void()> work);
 // Runs what is queued now; work queued while it runs waits for the next call.
 void drainMainThreadQueue();
 
+// Drops what is queued without running it: a director that starts afresh must not carry out work
+// meant for the game it replaced.
+void discardMainThreadQueue();
+
 } // namespace engine

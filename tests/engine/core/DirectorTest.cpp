@@ -55,6 +55,17 @@ TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheNextStep) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// An end of the game queued by the host just before a reset belongs to the game that is gone.
+TEST_F(DirectorTest, ResetDropsQueuedWork) {
+    Director::get().runWithScene(Scene::create());
+    bool ran = false;
+    runOnMainThread([&] { ran = true; });
+    Director::get().reset();
+    Director::get().runWithScene(Scene::create());
+    frames(1);
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(DirectorTest, PauseStopsTimeDrivenWork) {
     auto scene = Scene::create();
     Director::get().runWithScene(scene);
