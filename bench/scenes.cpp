@@ -1,0 +1,623 @@
+// Frame cost of every screen of the game, drawn headless: each scene is reached through the
+// game's own start (the application object, the title screen, the navigation) at fixed 1/60 s
+// steps without drawing, then drawn for a number of frames. Prints, per scene, the main thread's
+// CPU time per frame (mean and 95th percentile), the frame's time until the GL has drawn it,
+// draw calls per frame, and heap allocations per frame on the main thread: calls of the global
+// operator new, and of malloc from anyone (the GL driver included).
+//
+//   scenes [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | --where-malloc]
+//
+// --where lists the call stacks of the operator new calls in the measured frames, most frequent
+// first, so a steady allocation can be traced to its line; --where-malloc those of malloc.
+// --shots DIR saves each scene's last frame there, to see that it is the screen meant.
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/Files.h"
+#include "engine/storage/Settings.h"
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/Globals.h"
+#include "game/app/Host.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/launch/Launch.h"
+#include "game/frame/SceneFrame.h"
+#include "game/popups/RingAlertExtra.h"
+#include "game/promo/RingAlert_MoreGame.h"
+#include "game/screens/MyAds.h"
+#include "platform/headless/HeadlessGl.h"
+
+#include <GLES2/gl2.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <numeric>
+#include <string>
+#include <vector>
+
+// Allocation counting. Only the main thread's calls count, and only while `counting` is on.
+namespace {
+
+thread_local bool counting = false;
+thread_local bool inHook = false;
+thread_local long newCalls = 0;
+thread_local long mallocCalls = 0;
+
+// --where: the stacks of operator new calls, kept in fixed storage (the hook must not allocate).
+constexpr int kDepth = 16;
+constexpr int kMaxStacks = 512;
+struct Stack {
+    std::array<void*, kDepth> frames{};
+    int depth = 0;
+    long count = 0;
+};
+bool tracing = false;
+bool tracingMalloc = false;
+Stack stacks[kMaxStacks];
+int stackCount = 0;
+
+void traceStack() {
+    if (!tracing || inHook)
+        return;
+    inHook = true;
+    void* frames[kDepth + 2];
+    int depth = backtrace(frames, kDepth + 2) - 2;
+    if (depth > 0) {
+        Stack* found = nullptr;
+        for (int i = 0; i < stackCount && !found; ++i)
+            if (stacks[i].depth == depth &&
+                std::equal(frames + 2, frames + 2 + depth, stacks[i].frames.begin()))
+                found = &stacks[i];
+        if (!found && stackCount < kMaxStacks) {
+            found = &stacks[stackCount++];
+            std::copy(frames + 2, frames + 2 + depth, found->frames.begin());
+            found->depth = depth;
+        }
+        if (found)
+            ++found->count;
+    }
+    inHook = false;
+}
+
+void* countedNew(std::size_t size) {
+    if (counting) {
+        ++newCalls;
+        if (!tracingMalloc)
+            traceStack();
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* countedAlignedNew(std::size_t size, std::align_val_t align) {
+    if (counting) {
+        ++newCalls;
+        if (!tracingMalloc)
+            traceStack();
+    }
+    void* p = nullptr;
+    if (posix_memalign(&p, std::max(sizeof(void*), static_cast<std::size_t>(align)), size ? size : 1) != 0)
+        throw std::bad_alloc();
+    return p;
+}
+
+} // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+    if (counting) {
+        ++mallocCalls;
+        if (tracingMalloc)
+            traceStack();
+    }
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    if (counting)
+        ++mallocCalls;
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+    if (counting)
+        ++mallocCalls;
+    return __libc_realloc(p, size);
+}
+void* memalign(std::size_t align, std::size_t size) {
+    if (counting)
+        ++mallocCalls;
+    return __libc_memalign(align, size);
+}
+void* aligned_alloc(std::size_t align, std::size_t size) {
+    return memalign(align, size);
+}
+int posix_memalign(void** out, std::size_t align, std::size_t size) {
+    void* p = memalign(align, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
+
+void* operator new(std::size_t size) {
+    return countedNew(size);
+}
+void* operator new[](std::size_t size) {
+    return countedNew(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedNew(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedNew(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return countedAlignedNew(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return countedAlignedNew(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace engine;
+
+constexpr double kStep = 1.0 / 60;
+// Drawn before the measured frames: the driver's first compiles and uploads.
+constexpr int kWarmUpFrames = 30;
+
+// Offline, and says nothing: a host call costs the game nothing of its own.
+class QuietHost : public Host {
+public:
+    void hideAd() override {}
+    void showAd() override {}
+    void loadAdmob() override {}
+    void isAvailAd() override {}
+    void loadAdcolony_Reward() override {}
+    void setValueForCheckScreen(const std::string&) override {}
+    void showMoreApps(const std::string&) override {}
+    void loadApp(const std::string&, const std::string&, const std::string&, const std::string&,
+                 const std::string&, const std::string&) override {}
+    void SaveImageAndroidJNI() override {}
+    void ShareImageJNI() override {}
+    bool isConnected() override { return false; }
+};
+
+// Plays nothing and keeps nothing, so the sound calls cost what the game spends on them.
+class QuietAudio : public AudioEngine {
+public:
+    int playEffect(const std::string&, bool, float, float, float) override { return ++lastId_; }
+    void stopEffect(int) override {}
+    void stopAllEffects() override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void setEffectsVolume(float volume) override { volume_ = std::clamp(volume, 0.0f, 1.0f); }
+    float effectsVolume() const override { return volume_; }
+    void playBackgroundMusic(const std::string&, bool) override { music_ = true; }
+    void pauseBackgroundMusic() override { music_ = false; }
+    void resumeBackgroundMusic() override { music_ = true; }
+    void stopBackgroundMusic() override { music_ = false; }
+    bool isBackgroundMusicPlaying() const override { return music_; }
+    void end() override { music_ = false; }
+
+private:
+    int lastId_ = 0;
+    float volume_ = 1;
+    bool music_ = false;
+};
+
+void runFor(double seconds) {
+    auto frames = static_cast<long>(seconds / kStep + 0.5);
+    for (long i = 0; i < frames; ++i)
+        Director::get().step(kStep);
+}
+
+SceneFrame* runningStep() {
+    Scene* scene = Director::get().runningScene();
+    if (!scene)
+        return nullptr;
+    for (auto& child : scene->children())
+        if (auto* frame = dynamic_cast<SceneFrame*>(child.get()))
+            return frame;
+    return nullptr;
+}
+
+// Cooking step `n` from the title screen, as its play button leads there; the story intro has
+// come and gone after `seconds`.
+bool openStep(int n, double seconds) {
+    static constexpr void (*kSteps[])() = {&ScreenManager::onDonut_Level1, &ScreenManager::onDonut_Level2,
+                                           &ScreenManager::onDonut_Level3, &ScreenManager::onDonut_Level4};
+    runFor(1);
+    kSteps[n - 1]();
+    runFor(seconds);
+    return runningStep() != nullptr;
+}
+
+// A game pop-up over step 1 once its intro has gone, as the step opens its own.
+bool openPopup(int variant) {
+    if (!openStep(1, 9))
+        return false;
+    SceneFrame* step = runningStep();
+    step->TouchStatus(false);
+    RingAlertExtra::open(step, variant);
+    runFor(1);
+    return true;
+}
+
+// The more-games list of 16 over step 1, with every icon in memory as after the feed chain.
+bool openMoreGames() {
+    if (!openStep(1, 9))
+        return false;
+    constexpr int kGames = 16;
+    for (int i = 0; i < kGames; ++i) {
+        std::vector<uint8_t> rgba(128 * 128 * 4);
+        for (size_t p = 0; p < rgba.size(); p += 4) {
+            rgba[p] = static_cast<uint8_t>(40 + 12 * i);
+            rgba[p + 1] = static_cast<uint8_t>(200 - 10 * i);
+            rgba[p + 2] = 160;
+            rgba[p + 3] = 255;
+        }
+        webTexture[i] = std::make_shared<Texture>(Image(128, 128, std::move(rgba)));
+        webStrName[i] = "Donut Game " + std::to_string(i + 1);
+        webStrMoregameURL[i] = "https://example.com/game" + std::to_string(i + 1);
+    }
+    CallCount = kGames;
+    isLoadedAllImageFromServer = 1;
+    SceneFrame* step = runningStep();
+    step->TouchStatus(false);
+    AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
+    step->addChild(RingAlert_MoreGame::create(), RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
+    runFor(1);
+    return true;
+}
+
+bool openAds() {
+    runFor(1);
+    Director::get().replaceScene(MyAds::createScene());
+    runFor(7);
+    return true;
+}
+
+struct SceneCase {
+    const char* name;
+    // From the title screen just launched to the moment measured; false when it did not get there.
+    bool (*reach)();
+};
+
+const SceneCase kScenes[] = {
+    {"Splash@3s",
+     [] {
+         runFor(3);
+         return true;
+     }},
+    {"Splash@14s",
+     [] {
+         runFor(14);
+         return true;
+     }},
+    {"Donut_Level1", [] { return openStep(1, 9); }},
+    {"Donut_Level2", [] { return openStep(2, 9); }},
+    {"Donut_Level3", [] { return openStep(3, 9); }},
+    {"Donut_Level4", [] { return openStep(4, 9); }},
+    {"RingAlertExtra31", [] { return openStep(1, 1.5); }},
+    {"RingAlertExtra32", [] { return openPopup(RingAlertExtra::kStepFinished); }},
+    {"RingAlertExtra51", [] { return openPopup(RingAlertExtra::kExit); }},
+    {"MyAds", openAds},
+    {"RingAlert_MoreGame", openMoreGames},
+};
+
+struct Options {
+    int width = 1080;
+    int height = 1920;
+    int frames = 300;
+    std::string scene;
+    bool where = false;
+    // Where each scene's last measured frame is saved as <scene>.png; empty: nowhere.
+    std::string shots;
+};
+
+bool positive(const char* text, int& out) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value <= 0 || value > 1000000)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool known(const std::string& name) {
+    return std::any_of(std::begin(kScenes), std::end(kScenes), [&](auto& s) { return name == s.name; });
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--where" || arg == "--where-malloc") {
+            options.where = true;
+            tracingMalloc = arg == "--where-malloc";
+        } else if (arg == "--shots" && value) {
+            options.shots = value;
+            ++i;
+        } else if (arg == "--frames" && value && positive(value, options.frames)) {
+            ++i;
+        } else if (arg == "--scene" && value && known(value)) {
+            options.scene = value;
+            ++i;
+        } else if (arg == "--size" && value) {
+            std::string size = value;
+            size_t x = size.find('x');
+            if (x == std::string::npos || !positive(size.substr(0, x).c_str(), options.width) ||
+                !positive(size.substr(x + 1).c_str(), options.height))
+                return false;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Result {
+    std::string name;
+    bool reached = false;
+    double cpuMean = 0, cpuP95 = 0, frameMean = 0;
+    double drawCalls = 0, news = 0, mallocs = 0, logLines = 0;
+};
+
+// A fresh game up to its title screen, as the platform starts it.
+std::unique_ptr<AppDelegate> launch() {
+    Director::get().reset();
+    EventDispatcher::get().removeAllListeners();
+    TextureCache::get().removeAllTextures();
+    resetGlobals();
+    seedRandom(1);
+    auto app = appInit();
+    app->applicationDidFinishLaunching();
+    return app;
+}
+
+Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, Renderer& renderer,
+               const long& logLines) {
+    Result r;
+    r.name = c.name;
+    Director& director = Director::get();
+    director.setDrawingEnabled(false);
+    auto app = launch();
+    r.reached = c.reach();
+    if (r.reached) {
+        director.setDrawingEnabled(true);
+        gl.bindScreen();
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            director.step(kStep);
+            glFinish();
+        }
+        std::vector<double> cpu;
+        cpu.reserve(o.frames);
+        long draws = 0;
+        double frameTotal = 0;
+        newCalls = mallocCalls = 0;
+        const long logsBefore = logLines;
+        tracing = o.where;
+        for (int i = 0; i < o.frames; ++i) {
+            double wall = wallSeconds(), start = threadSeconds();
+            counting = true;
+            director.step(kStep);
+            counting = false;
+            cpu.push_back(threadSeconds() - start);
+            glFinish();
+            frameTotal += wallSeconds() - wall;
+            draws += renderer.drawCalls();
+        }
+        tracing = false;
+        if (!o.shots.empty()) {
+            std::filesystem::create_directories(o.shots);
+            const std::string path = o.shots + "/" + c.name + ".png";
+            if (!renderer.readScreen().save(path, ImageFormat::Png))
+                std::fprintf(stderr, "could not write %s\n", path.c_str());
+        }
+        std::vector<double> sorted = cpu;
+        std::sort(sorted.begin(), sorted.end());
+        const double n = o.frames;
+        r.cpuMean = 1000 * std::accumulate(cpu.begin(), cpu.end(), 0.0) / n;
+        r.cpuP95 = 1000 * sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.95 * n))];
+        r.frameMean = 1000 * frameTotal / n;
+        r.drawCalls = static_cast<double>(draws) / n;
+        r.news = static_cast<double>(newCalls) / n;
+        r.mallocs = static_cast<double>(mallocCalls) / n;
+        r.logLines = static_cast<double>(logLines - logsBefore) / n;
+    }
+    director.reset();
+    EventDispatcher::get().removeAllListeners();
+    for (auto& t : webTexture)
+        t.reset();
+    app.reset();
+    setAudioEngine(std::make_unique<QuietAudio>());
+    return r;
+}
+
+// One line per frame of each stack: "function at file:line", through addr2line.
+void printStacks(long frames) {
+    std::sort(stacks, stacks + stackCount, [](const Stack& a, const Stack& b) { return a.count > b.count; });
+    for (int s = 0; s < std::min(stackCount, 15); ++s) {
+        std::printf("\n%.2f %s calls per frame from:\n", static_cast<double>(stacks[s].count) / frames,
+                    tracingMalloc ? "malloc" : "operator new");
+        for (int f = 0; f < stacks[s].depth; ++f) {
+            Dl_info info{};
+            void* at = static_cast<char*>(stacks[s].frames[f]) - 1;
+            if (!dladdr(at, &info) || !info.dli_fname) {
+                std::printf("    %p\n", at);
+                continue;
+            }
+            char command[1024];
+            std::snprintf(
+                command, sizeof command, "addr2line -C -f -p -e '%s' %#lx", info.dli_fname,
+                static_cast<unsigned long>(static_cast<char*>(at) - static_cast<char*>(info.dli_fbase)));
+            char line[1024] = {};
+            FILE* pipe = popen(command, "r");
+            if (pipe && std::fgets(line, sizeof line, pipe))
+                std::printf("    %s", line);
+            else
+                std::printf("    %s+%p\n", info.dli_fname, at);
+            if (pipe)
+                pclose(pipe);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | "
+                     "--where-malloc]\nscenes:",
+                     argv[0]);
+        for (auto& s : kScenes)
+            std::fprintf(stderr, " %s", s.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    setLogToStderr(false);
+    long logLines = 0;
+    addLogSink([&logLines](const std::string&, const std::string&) { ++logLines; });
+
+    auto gl = platform::HeadlessGl::create(options.width, options.height);
+    if (!gl) {
+        std::fprintf(stderr, "no headless GL context\n");
+        return 1;
+    }
+    gl->makeCurrent();
+    gl->bindScreen();
+
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/dk-scenes-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const std::string folder = std::string(pattern) + "/";
+    Files::get().setWritablePath(folder);
+    Files::get().addSearchPath(DK_PACK_DIR);
+    Settings::get().open(folder + "settings.db");
+    setHost(std::make_unique<QuietHost>());
+    setAudioEngine(std::make_unique<QuietAudio>());
+
+    Director& director = Director::get();
+    director.setView(std::make_unique<View>(
+        "Donut Kitchen", Size(static_cast<float>(options.width), static_cast<float>(options.height))));
+    std::vector<Result> results;
+    {
+        Renderer renderer;
+        if (!renderer.valid()) {
+            std::fprintf(stderr, "the renderer's shaders did not build\n");
+            return 1;
+        }
+        renderer.setViewport(options.width, options.height);
+        director.setSceneDrawer(&renderer);
+        EventDispatcher::get();
+        for (const SceneCase& c : kScenes)
+            if (options.scene.empty() || options.scene == c.name)
+                results.push_back(measure(c, options, *gl, renderer, logLines));
+        director.reset();
+        EventDispatcher::get().removeAllListeners();
+        TextureCache::get().removeAllTextures();
+        director.setSceneDrawer(nullptr);
+    }
+    director.setView(nullptr);
+    setHost(nullptr);
+    Settings::get().close();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+
+    std::printf(
+        "%dx%d, %d frames of 1/60 s per scene after %d unmeasured; allocations on the main thread\n\n",
+        options.width, options.height, options.frames, kWarmUpFrames);
+    std::printf(
+        "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Draw calls | new / frame | malloc / "
+        "frame | Log lines / frame |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const Result& r : results) {
+        if (!r.reached) {
+            std::printf("| %s | did not get there | | | | | | |\n", r.name.c_str());
+            continue;
+        }
+        std::printf("| %s | %.2f | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f |\n", r.name.c_str(), r.cpuMean,
+                    r.cpuP95, r.frameMean, r.drawCalls, r.news, r.mallocs, r.logLines);
+    }
+    if (options.where)
+        printStacks(options.frames * static_cast<long>(results.size()));
+    return 0;
+}
