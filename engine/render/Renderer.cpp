@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kTag = "Renderer";
 constexpr uint32_t kMaxBatchVertices = 65536;
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+// Batches a command looks back over for one of its state; each costs one box test.
+constexpr size_t kBatchLookBack = 64;
+constexpr uint32_t kNoCommand = 0xffffffffu;
 
 Renderer* activeRenderer = nullptr;
 
@@ -103,6 +106,13 @@ void fillLayer(Renderer& renderer, const Node& node, const Affine& world, float 
 }
 
 } // namespace
+
+void Renderer::Bounds::add(const Bounds& o) {
+    minX = std::min(minX, o.minX);
+    minY = std::min(minY, o.minY);
+    maxX = std::max(maxX, o.maxX);
+    maxY = std::max(maxY, o.maxY);
+}
 
 Renderer::Renderer() {
     program_ = link();
@@ -270,23 +280,51 @@ void Renderer::execute(Pass& pass) {
         std::sort(pass.commands.begin(), pass.commands.end(), before);
 
     batches_.clear();
+    nextCommand_.assign(pass.commands.size(), kNoCommand);
+    for (uint32_t ci = 0; ci < pass.commands.size(); ++ci) {
+        const Command& c = pass.commands[ci];
+        const Vertex* v = pass.vertices.data() + c.firstVertex;
+        Bounds box{v->x, v->y, v->x, v->y};
+        for (uint32_t i = 1; i < c.vertexCount; ++i)
+            box.add({v[i].x, v[i].y, v[i].x, v[i].y});
+        Batch* join = nullptr;
+        const size_t stop = batches_.size() > kBatchLookBack ? batches_.size() - kBatchLookBack : 0;
+        for (size_t k = batches_.size(); k-- > stop;) {
+            Batch& b = batches_[k];
+            if (b.texture == c.texture && b.blend == c.blend && b.mask == c.mask &&
+                b.vertexCount + c.vertexCount <= kMaxBatchVertices) {
+                join = &b;
+                break;
+            }
+            // Drawing this command before b would change the pixels they share.
+            if (b.bounds.overlaps(box))
+                break;
+        }
+        if (!join) {
+            batches_.push_back({c.texture, c.blend, c.mask, 0, c.vertexCount, 0, 0, ci, ci, box});
+            continue;
+        }
+        nextCommand_[join->lastCommand] = ci;
+        join->lastCommand = ci;
+        join->vertexCount += c.vertexCount;
+        join->bounds.add(box);
+    }
+
     batchVertices_.clear();
     batchIndices_.clear();
-    for (const Command& c : pass.commands) {
-        Batch* b = batches_.empty() ? nullptr : &batches_.back();
-        if (!b || b->texture != c.texture || b->blend != c.blend || b->mask != c.mask ||
-            b->vertexCount + c.vertexCount > kMaxBatchVertices) {
-            batches_.push_back({c.texture, c.blend, c.mask, static_cast<uint32_t>(batchVertices_.size()), 0,
-                                static_cast<uint32_t>(batchIndices_.size()), 0});
-            b = &batches_.back();
+    for (Batch& b : batches_) {
+        b.firstVertex = static_cast<uint32_t>(batchVertices_.size());
+        b.firstIndex = static_cast<uint32_t>(batchIndices_.size());
+        uint32_t base = 0;
+        for (uint32_t ci = b.firstCommand; ci != kNoCommand; ci = nextCommand_[ci]) {
+            const Command& c = pass.commands[ci];
+            batchVertices_.insert(batchVertices_.end(), pass.vertices.begin() + c.firstVertex,
+                                  pass.vertices.begin() + c.firstVertex + c.vertexCount);
+            for (uint32_t i = 0; i < c.indexCount; ++i)
+                batchIndices_.push_back(static_cast<uint16_t>(pass.indices[c.firstIndex + i] + base));
+            base += c.vertexCount;
         }
-        const uint32_t base = b->vertexCount;
-        batchVertices_.insert(batchVertices_.end(), pass.vertices.begin() + c.firstVertex,
-                              pass.vertices.begin() + c.firstVertex + c.vertexCount);
-        for (uint32_t i = 0; i < c.indexCount; ++i)
-            batchIndices_.push_back(static_cast<uint16_t>(pass.indices[c.firstIndex + i] + base));
-        b->vertexCount += c.vertexCount;
-        b->indexCount += c.indexCount;
+        b.indexCount = static_cast<uint32_t>(batchIndices_.size()) - b.firstIndex;
     }
     drawBatches(pass);
 }

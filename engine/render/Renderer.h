@@ -3,11 +3,13 @@
 // Batching. While the scene is visited nothing is drawn: nodes submit commands (a quad or a
 // triangle mesh, with a texture, a blend function and a colour mask) into the open command list.
 // When the list ends (the end of the frame, or RenderTarget::end()) its commands are put in
-// order of global z, submission order kept among equals, and drawn. Consecutive commands that
-// share texture, blend function and colour mask go out as one draw call. A batch is flushed
-// when the next command differs in any of the three, when it would pass 65536 vertices, and
-// when the list ends. So sprites of one picture cost one draw call however many there are, and
-// sprites alternating between two pictures cost one call each.
+// order of global z, submission order kept among equals, and drawn. Commands that share
+// texture, blend function and colour mask go out as one draw call, up to 65536 vertices. A
+// command joins the last batch of its state when it overlaps nothing drawn after that batch
+// (bounding boxes, touching counts as overlapping), since draws that share no pixel may swap;
+// otherwise it starts a new batch. So sprites of one picture cost one draw call however many
+// there are; a list of rows of icon, frame and name costs a call per distinct icon and one
+// for the frames; sprites of two pictures that lie on each other in turn cost one call each.
 
 #include "engine/core/Director.h"
 #include "engine/core/Math.h"
@@ -100,12 +102,23 @@ private:
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
     };
+    // Screen-space box of a command or of everything in a batch.
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+        bool overlaps(const Bounds& o) const {
+            return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+        }
+        void add(const Bounds& o);
+    };
     struct Batch {
         const Texture* texture;
         BlendFunc blend;
         ColorMask mask;
         uint32_t firstVertex, vertexCount;
         uint32_t firstIndex, indexCount;
+        // Its commands, chained through nextCommand_ in drawing order.
+        uint32_t firstCommand, lastCommand;
+        Bounds bounds;
     };
     struct Capture {
         std::string filename;
@@ -137,6 +150,7 @@ private:
     std::vector<Pass> passes_;
     size_t depth_ = 0;
     std::vector<Batch> batches_;
+    std::vector<uint32_t> nextCommand_;
     std::vector<Vertex> batchVertices_;
     std::vector<uint16_t> batchIndices_;
     std::vector<Capture> captures_;

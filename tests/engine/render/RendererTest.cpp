@@ -62,6 +62,58 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareState) {
     }
 }
 
+// A command may join an earlier batch of its state only past commands it shares no pixel with:
+// the count falls, and what lies on top stays on top.
+TEST_F(RendererTest, CommandsBatchAcrossOthersOnlyWhereTheyDoNotOverlap) {
+    struct Square {
+        char texture; // 'a' red or 'b' blue
+        float x, y, size;
+        float z = 0;
+    };
+    struct Pixel {
+        int x, y;
+        Rgba colour;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Square> squares;
+        int drawCalls;
+        std::vector<Pixel> pixels;
+    };
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    const Case cases[] = {
+        {"a row of pictures apart",
+         {{'a', 0, 0, 8}, {'b', 16, 0, 8}, {'a', 32, 0, 8}, {'b', 48, 0, 8}},
+         2,
+         {{4, 4, red}, {20, 4, blue}, {36, 4, red}, {52, 4, blue}}},
+        {"apart at different z",
+         {{'a', 0, 0, 8, 0}, {'b', 16, 0, 8, 1}, {'a', 32, 0, 8, 2}},
+         2,
+         {{36, 4, red}}},
+        {"each on the one before",
+         {{'a', 0, 0, 16}, {'b', 8, 8, 16}, {'a', 16, 16, 16}},
+         3,
+         {{12, 12, blue}, {20, 20, red}, {4, 4, red}}},
+        {"the last on the middle one only",
+         {{'a', 0, 0, 8}, {'b', 20, 0, 24}, {'a', 30, 0, 8}},
+         3,
+         {{4, 4, red}, {34, 4, red}, {24, 4, blue}}},
+        {"touching edges count as overlapping",
+         {{'a', 0, 0, 8}, {'b', 8, 0, 8}, {'a', 16, 0, 8}},
+         3,
+         {{12, 4, blue}}},
+    };
+    for (const Case& c : cases) {
+        renderer->beginFrame();
+        for (const Square& s : c.squares)
+            renderer->submitQuad(s.z, s.texture == 'a' ? *a : *b, rect(s.x, s.y, s.size, s.size));
+        renderer->endFrame();
+        EXPECT_EQ(renderer->drawCalls(), c.drawCalls) << c.name;
+        for (const Pixel& p : c.pixels)
+            EXPECT_TRUE(near(screenPixel(p.x, p.y), p.colour)) << c.name << " at " << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(RendererTest, MeshesBatchWithQuadsOfTheirTexture) {
     const Vertex v[3] = {{0, 0, 0, 0, {}}, {10, 0, 0, 0, {}}, {0, 10, 0, 0, {}}};
     const uint16_t i[3] = {0, 1, 2};
