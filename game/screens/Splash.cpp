@@ -12,7 +12,6 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
-#include "engine/storage/Files.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
 #include "engine/ui/Menu.h"
@@ -48,20 +47,6 @@ constexpr float kNewGameIconScale = 1.0784314f;
 void playEffect(const char* file) {
     audio().playEffect(file, false, 1, 0, 1);
 }
-
-// The loading overlay's sound cues: `count` plays of `file`, the first `after` seconds after
-// the cue before it, the others `every` seconds apart.
-struct Cue {
-    const char* file;
-    int count;
-    double after, every;
-};
-constexpr Cue kLoadingCues[] = {
-    {"main panel tap.mp3", 9, 0.0, 0.41},
-    {"cake_tap.mp3", 1, 0.40, 0},
-    {"item go woosh.mp3", 6, 1.42, 0.5},
-    {"Char_jump.mp3", 1, 0.5, 0},
-};
 
 // The buttons that bounce up from below the screen: where they wait and where they come to rest.
 struct Bounce {
@@ -254,16 +239,14 @@ void Splash::Generatebird() {
 }
 
 void Splash::playLoadingCues() {
-    std::vector<ActionPtr> cues;
-    for (const Cue& cue : kLoadingCues) {
-        for (int i = 0; i < cue.count; ++i) {
-            const double delay = i == 0 ? cue.after : cue.every;
-            if (delay > 0)
-                cues.push_back(wait(delay));
-            cues.push_back(call([file = cue.file] { playEffect(file); }));
-        }
-    }
-    run(this, sequence(std::move(cues)));
+    auto effect = [](const char* file) { return call([file] { playEffect(file); }); };
+    // Nine taps 0.41 s apart, the cake 0.40 s after them, six whooshes 1.42 s later and 0.5 s
+    // apart, the jump 0.5 s after the last.
+    run(this,
+        sequence(effect("main panel tap.mp3"), repeat(sequence(wait(0.41), effect("main panel tap.mp3")), 8),
+                 wait(0.40), effect("cake_tap.mp3"), wait(1.42), effect("item go woosh.mp3"),
+                 repeat(sequence(wait(0.5), effect("item go woosh.mp3")), 5), wait(0.5),
+                 effect("Char_jump.mp3")));
 }
 
 void Splash::updateLines(float) {
@@ -366,14 +349,8 @@ void Splash::requestNewGameIconWeb() {
     run(rays, repeatForever(rotateBy(4, 360)));
     newGameFrame->setVisible(false);
 
-    feedPath = Files::get().writablePath() + kNewGameFile;
-
-    if (isNewGameTextureLoaded && webNewGameTexture) {
-        newGameFrame->setVisible(true);
-        newGameIcon->setTexture(webNewGameTexture);
-        newGameIcon->setScale(kNewGameIconScale * kNewGameIconWidth /
-                              static_cast<float>(webNewGameTexture->width()));
-    }
+    if (isNewGameTextureLoaded && webNewGameTexture)
+        showNewGamePicture(webNewGameTexture);
 
     if (!AdmobHelper::isInternetConnected())
         return;
@@ -383,10 +360,7 @@ void Splash::requestNewGameIconWeb() {
             if (!isShowing())
                 return;
             if (!response.succeeded()) {
-                log(kLogTag, "onHttpRequestCompleted - Response code: %lu",
-                    static_cast<unsigned long>(response.status));
-                log(kLogTag, "onHttpRequestCompleted - Response failed");
-                log(kLogTag, "onHttpRequestCompleted - Error buffer: %s", response.error.c_str());
+                promo::logFeedFailure(response);
                 return;
             }
             log(kLogTag, "%s", "");
@@ -443,19 +417,21 @@ void Splash::getProfilePictureFromServer(const std::string& link) {
 }
 
 void Splash::onNewGamePicture(const HttpResponse& response) {
-    if (!response.succeeded())
+    // A picture for a screen that is being left is not even decoded.
+    if (!response.succeeded() || !isShowing() || !isSplash)
         return;
     Image image = Image::fromBytes(response.body, pendingPictureLink);
     if (image.empty())
         return;
-    if (!isShowing() || !isSplash)
-        return;
-    auto texture = std::make_shared<Texture>(std::move(image));
+    webNewGameTexture = std::make_shared<Texture>(std::move(image));
+    isNewGameTextureLoaded = true;
+    showNewGamePicture(webNewGameTexture);
+}
+
+void Splash::showNewGamePicture(const std::shared_ptr<Texture>& texture) {
     newGameFrame->setVisible(true);
     newGameIcon->setTexture(texture);
     newGameIcon->setScale(kNewGameIconScale * kNewGameIconWidth / static_cast<float>(texture->width()));
-    webNewGameTexture = std::move(texture);
-    isNewGameTextureLoaded = true;
 }
 
 bool Splash::isShowing() const {
@@ -527,7 +503,8 @@ void Splash::onBackKey() {
 }
 
 void Splash::onTouchesBegan(const std::vector<Touch*>& touches) {
-    touchPoint = convertToNodeSpace(touches.front()->location);
+    // The layer sits at the origin unscaled: world points are its own.
+    touchPoint = touches.front()->location;
     log(kLogTag, "began: X= %f  and  Y=%f", touchPoint.x, touchPoint.y);
 
     if (playEnabled && play->boundingBox().containsPoint(touchPoint)) {
@@ -549,7 +526,7 @@ void Splash::onTouchesBegan(const std::vector<Touch*>& touches) {
 }
 
 void Splash::onTouchesMoved(const std::vector<Touch*>& touches) {
-    const Vec2 p = convertToNodeSpace(touches.front()->location);
+    const Vec2& p = touches.front()->location;
     log(kLogTag, "Move: X= %f  and  Y=%f", p.x, p.y);
 }
 

@@ -97,8 +97,6 @@ public:
     engine::Vec2 newGameIconPosition;
 
     engine::Vec2 touchPoint;
-    // Full path of the saved new-game feed.
-    std::string feedPath;
     // The link of the picture request sent last.
     std::string pendingPictureLink;
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
@@ -118,6 +116,8 @@ private:
     engine::Node* openMoreGames();
     void openGamePopup(int variant, int z);
     void onNewGamePicture(const engine::HttpResponse& response);
+    // The frame shown, its icon fitted to the default picture's box.
+    void showNewGamePicture(const std::shared_ptr<engine::Texture>& texture);
     // Still the running scene: responses for a screen that was left act on nothing.
     bool isShowing() const;
     // A pulse of `factor` there and back, `half` seconds each way.

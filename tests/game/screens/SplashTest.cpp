@@ -158,7 +158,8 @@ TEST_F(SplashTest, LoadingLastsAThousandTicksOfAHundredthAndThenTheTitleDropsIn)
     EXPECT_NE(childOf<engine::ParticleSystem>(s->play), nullptr);
 }
 
-TEST_F(SplashTest, LoadingCuesSoundAtTheirTimes) {
+TEST_F(SplashTest, LoadingCuesSoundAtTheirTimesFromTheBuild) {
+    const double built = Director::get().time();
     open();
     runFor(9);
     struct Expected {
@@ -180,14 +181,12 @@ TEST_F(SplashTest, LoadingCuesSoundAtTheirTimes) {
                 times.push_back(r.time);
         return times;
     };
-    const auto taps = timesOf("main panel tap.mp3");
-    ASSERT_FALSE(taps.empty());
     for (const auto& cue : cues) {
         SCOPED_TRACE(cue.file);
         const auto times = timesOf(cue.file);
         ASSERT_EQ(times.size(), static_cast<size_t>(cue.count));
         for (int i = 0; i < cue.count; ++i)
-            EXPECT_NEAR(times[i] - taps[0], cue.first + i * cue.every, 1.5 * kFrame);
+            EXPECT_NEAR(times[i] - built, cue.first + i * cue.every, 1.5 * kFrame) << "cue " << i;
     }
 }
 
