@@ -8,8 +8,6 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/system/Log.h"
 #include "engine/system/Platform.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItemImage.h"
 #include "game/app/AdmobHelper.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
@@ -49,23 +47,6 @@ std::shared_ptr<RingAlertExtra> RingAlertExtra::create() {
     auto popup = std::make_shared<RingAlertExtra>();
     popup->init();
     return popup;
-}
-
-int RingAlertExtra::zOrderFor(int variant) {
-    switch (variant) {
-    case kSocial:
-        return 105;
-    case kStoryIntro:
-    case kStepFinished:
-        return 55;
-    default:
-        return 101;
-    }
-}
-
-RingAlertExtra* RingAlertExtra::open(Node* screen, int variant) {
-    AlertIndexEx = variant;
-    return screen->addChild(create(), zOrderFor(variant));
 }
 
 void RingAlertExtra::init() {
@@ -221,29 +202,33 @@ void RingAlertExtra::addMenuItem() {
             indexScene == 0 ? std::span<const ButtonPlace>(kOnTitle) : std::span<const ButtonPlace>(kInStep);
     else if (variant == kVideoOffer)
         places = kVideo;
-    if (places.empty())
-        return;
 
-    // In the board's space; the menu's z decides that its buttons get the touch first.
-    menu = board->addChild(Menu::create());
-    menu->setGlobalZOrder(boardGlobalZ_);
     for (const auto& place : places) {
-        auto onTap = place.onTap;
-        MenuItemImage* item = menu->addChild(MenuItemImage::create(
-            place.picture, place.picture, [this, onTap](MenuItemImage*) { (this->*onTap)(); }));
-        item->setName(place.picture);
-        item->setPosition(place.inBoard);
-        item->setGlobalZOrder(boardGlobalZ_);
-        menuItems.push_back(item);
+        Sprite* sprite = board->addChild(Sprite::create(place.picture));
+        sprite->setName(place.picture);
+        sprite->setPosition(place.inBoard);
+        sprite->setGlobalZOrder(boardGlobalZ_);
+        buttons.push_back({sprite, place.onTap});
     }
 }
 
 void RingAlertExtra::onTouchesBegan(const std::vector<Touch*>& touches) {
-    // Only the social board takes its taps here (the other boards have menus), and none while it
-    // springs in or out.
-    if (variant != kSocial || board->numberOfRunningActions() > 0)
+    // The story intro and the step-finished girl have no buttons.
+    if (variant != kSocial && buttons.empty())
         return;
     const Vec2 inBoard = board->convertToNodeSpace(touches.front()->location);
+    if (variant != kSocial) {
+        for (const auto& button : buttons)
+            if (button.sprite->boundingBox().containsPoint(inBoard)) {
+                (this->*button.onTap)();
+                return;
+            }
+        return;
+    }
+
+    // The social board takes no tap while it springs in or out.
+    if (board->numberOfRunningActions() > 0)
+        return;
     if (closeButton->isVisible() && closeButton->boundingBox().containsPoint(inBoard)) {
         onSocialClose();
         return;
@@ -317,7 +302,7 @@ void RingAlertExtra::onWatchVideo() {
 }
 
 void RingAlertExtra::closeSoon() {
-    menu->setEnabled(false);
+    TouchStatus(false);
     scheduleOnce([this](float) { someDelayToSet(); }, 0.25f, "someDelayToSet");
 }
 

@@ -8,8 +8,6 @@
 #include <vector>
 
 namespace engine {
-class Menu;
-class MenuItemImage;
 class Skeleton;
 class Sprite;
 } // namespace engine
@@ -31,11 +29,6 @@ public:
 
     // Builds the pop-up that AlertIndexEx names.
     static std::shared_ptr<RingAlertExtra> create();
-    // The z-order a screen gives the variant over itself.
-    static int zOrderFor(int variant);
-    // Writes AlertIndexEx and lays the variant over `screen` at its z-order; the screen has
-    // switched its own touch off before.
-    static RingAlertExtra* open(engine::Node* screen, int variant);
 
     // The buttons of the exit question and the video offer.
     void addMenuItem();
@@ -59,9 +52,13 @@ public:
     std::array<engine::Sprite*, 4> linkButtons{};
     engine::Sprite* privacyBlink = nullptr;
     engine::Sprite* closeButton = nullptr;
-    // The exit question's or the video offer's buttons, in the board; each is named by its picture.
-    engine::Menu* menu = nullptr;
-    std::vector<engine::MenuItemImage*> menuItems;
+    // A button of the exit question or the video offer: a picture in the board, named by its
+    // file, and what a tap on it does.
+    struct Button {
+        engine::Sprite* sprite = nullptr;
+        void (RingAlertExtra::*onTap)() = nullptr;
+    };
+    std::vector<Button> buttons;
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
 
 private:

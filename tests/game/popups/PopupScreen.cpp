@@ -3,8 +3,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
-#include "engine/ui/MenuItemImage.h"
 #include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
 
@@ -17,6 +17,19 @@ using engine::Director;
 namespace {
 
 int titleScreens = 0;
+
+// The z-orders the game's screens give the variants.
+int zOrderFor(int variant) {
+    switch (variant) {
+    case RingAlertExtra::kSocial:
+        return 105;
+    case RingAlertExtra::kStoryIntro:
+    case RingAlertExtra::kStepFinished:
+        return 55;
+    default:
+        return 101;
+    }
+}
 
 std::shared_ptr<engine::Scene> makeTitleScreen() {
     ++titleScreens;
@@ -37,7 +50,8 @@ std::shared_ptr<PopupScreen> PopupScreen::create() {
 
 RingAlertExtra* PopupScreen::open(int variant) {
     touch->setEnabled(false);
-    return RingAlertExtra::open(this, variant);
+    AlertIndexEx = variant;
+    return addChild(RingAlertExtra::create(), zOrderFor(variant));
 }
 
 bool PopupScreen::hasPopup() const {
@@ -93,9 +107,9 @@ engine::Vec2 PopupTest::worldOf(const engine::Node* node) {
 }
 
 void PopupTest::tapItem(RingAlertExtra* popup, const std::string& picture) {
-    for (auto* item : popup->menuItems)
-        if (item->name() == picture) {
-            tap(worldOf(item));
+    for (const auto& button : popup->buttons)
+        if (button.sprite->name() == picture) {
+            tap(worldOf(button.sprite));
             return;
         }
     ADD_FAILURE() << "no button " << picture;

@@ -41,7 +41,7 @@ protected:
 
     // Where a node's centre lies on the screen.
     static engine::Vec2 worldOf(const engine::Node* node);
-    // Taps the pop-up's menu item of that picture.
+    // Taps the pop-up's button of that picture.
     void tapItem(RingAlertExtra* popup, const std::string& picture);
     // How many title screens ScreenManager built.
     static int titleScreensBuilt();

@@ -6,8 +6,6 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItemImage.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/popups/RingAlertExtra.h"
@@ -32,10 +30,10 @@ bool shows(const engine::Sprite* sprite, const std::string& picture) {
     return sprite && sprite->texture() && sprite->texture() == TextureCache::get().textureForKey(picture);
 }
 
-std::set<std::string> names(const std::vector<engine::MenuItemImage*>& items) {
+std::set<std::string> names(const std::vector<RingAlertExtra::Button>& buttons) {
     std::set<std::string> out;
-    for (auto* item : items)
-        out.insert(item->name());
+    for (const auto& button : buttons)
+        out.insert(button.sprite->name());
     return out;
 }
 
@@ -226,7 +224,7 @@ TEST_F(PopupTest, ExitQuestionButtonsFollowWhereThePlayerIs) {
         indexScene = c.indexScene;
         RingAlertExtra* popup = openScreen()->open(RingAlertExtra::kExit);
         EXPECT_TRUE(shows(popup->board, c.board));
-        EXPECT_EQ(names(popup->menuItems), c.buttons);
+        EXPECT_EQ(names(popup->buttons), c.buttons);
         EXPECT_TRUE(logged("ex-init1"));
         EXPECT_TRUE(logged("ex-init2"));
         // It pops: 1.1 times its size at 0.2 s, back at 0.4 s.
@@ -245,6 +243,25 @@ TEST_F(PopupTest, ClosingButtonActsOnlyOnce) {
     tapItem(popup, "BT_Close.png");
     EXPECT_EQ(recordingHost().count("loadAdcolony_Reward"), 1);
     EXPECT_EQ(audio().count("playEffect", "button.mp3"), 1);
+}
+
+// A button acts as the finger comes down on it; the board between the buttons takes no tap.
+TEST_F(PopupTest, ExitButtonsActOnThePress) {
+    indexScene = 1;
+    PopupScreen* screen = openScreen();
+    RingAlertExtra* popup = screen->open(RingAlertExtra::kExit);
+    runFor(1.0);
+    tap(worldOf(popup->board));
+    runFor(0.3);
+    EXPECT_TRUE(screen->hasPopup());
+    EXPECT_EQ(audio().count("playEffect", "button.mp3"), 0);
+
+    press(worldOf(popup->buttons[0].sprite)); // "BT_Close.png"
+    EXPECT_EQ(audio().count("playEffect", "button.mp3"), 1);
+    runFor(0.3);
+    EXPECT_FALSE(screen->hasPopup());
+    EXPECT_EQ(screen->results, std::vector<int>{RingAlertExtra::kClosed});
+    release();
 }
 
 // In step 4 the toppings and the eating sign lie at global z 1 and 2.
@@ -266,11 +283,8 @@ TEST_F(PopupTest, ExitAndVideoLieAboveStep4) {
         RingAlertExtra* popup = openScreen()->open(c.variant);
         EXPECT_EQ(popup->dimmer->globalZOrder(), c.dimmerZ);
         EXPECT_EQ(popup->board->globalZOrder(), c.boardZ);
-        if (popup->menu) {
-            EXPECT_EQ(popup->menu->globalZOrder(), c.boardZ);
-        }
-        for (auto* item : popup->menuItems)
-            EXPECT_EQ(item->globalZOrder(), c.boardZ) << item->name();
+        for (const auto& button : popup->buttons)
+            EXPECT_EQ(button.sprite->globalZOrder(), c.boardZ) << button.sprite->name();
     }
 }
 
@@ -299,7 +313,7 @@ TEST_F(PopupTest, InStep4TheExitQuestionIsDrawnAboveThePieces) {
 
         const auto corner = at({4, 4});
         const auto board = at(worldOf(popup->board) + Vec2(0, 20));
-        const auto button = at(worldOf(popup->menuItems[1])); // the orange exit button
+        const auto button = at(worldOf(popup->buttons[1].sprite)); // the orange exit button
         if (c.popupOnTop) {
             EXPECT_LT(corner[1], 100) << "the dimmer darkens the piece";
             EXPECT_GT(board[0], 200) << "the board's cream, not the piece's green";
