@@ -512,6 +512,19 @@ TEST_F(SplashTest, AFeedThatArrivesAfterTheScreenWasLeftIsDropped) {
     EXPECT_FALSE(isNewGameTextureLoaded);
 }
 
+TEST_F(SplashTest, APictureThatArrivesOncePlayWasTappedIsNotShown) {
+    server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
+    server_.route("/icon1.png", {200, pngBody(102, 102), "image/png"});
+    Splash* s = open(true);
+    // As the play button leaves it, one second before the screen goes.
+    isSplash = false;
+    waitForHttp();
+    EXPECT_EQ(server_.hits("/icon1.png"), 1);
+    EXPECT_FALSE(s->newGameFrame->isVisible());
+    EXPECT_FALSE(isNewGameTextureLoaded);
+    EXPECT_EQ(webNewGameTexture, nullptr);
+}
+
 TEST_F(SplashTest, ReturningToTheTitleShowsTheIconAtOnceAndFetchesTheFeedAgain) {
     server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
     server_.route("/icon1.png", {200, pngBody(204, 204), "image/png"});
