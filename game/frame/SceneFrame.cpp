@@ -35,9 +35,6 @@ constexpr Vec2 kSoundOpen{288, 960};
 constexpr float kHomeDrop = 110;
 constexpr float kSoundDrop = 220;
 
-constexpr int kPopUpZOrder = 55;
-constexpr int kExitZOrder = 101;
-
 constexpr const char* kPraise[] = {"awesome.mp3",           "fabuslous.mp3",    "fantastic.mp3",
                                    "have_so_much_funn.mp3", "impressive.mp3",   "nicework.mp3",
                                    "perfect-04.mp3",        "thank_kindly.mp3", "woderful.mp3"};
@@ -308,16 +305,14 @@ void SceneFrame::onKeyReleased(KeyCode) {
         return;
     playEffect(kClick);
     TouchStatus(false);
-    AlertIndexEx = RingAlertExtra::kExit;
-    addChild(RingAlertExtra::create(), kExitZOrder);
+    RingAlertExtra::open(this, RingAlertExtra::kExit);
 }
 
 void SceneFrame::Next_Wait(int kind) {
     for (const auto& popUp : setup.popUpKinds) {
         if (popUp.kind != 0 && popUp.kind == kind) {
             TouchStatus(false);
-            AlertIndexEx = popUp.alertIndexEx;
-            addChild(RingAlertExtra::create(), kPopUpZOrder);
+            RingAlertExtra::open(this, popUp.alertIndexEx);
             return;
         }
     }

@@ -49,6 +49,23 @@ std::shared_ptr<RingAlertExtra> RingAlertExtra::create() {
     return popup;
 }
 
+int RingAlertExtra::zOrderFor(int variant) {
+    switch (variant) {
+    case kSocial:
+        return 105;
+    case kStoryIntro:
+    case kStepFinished:
+        return 55;
+    default:
+        return 101;
+    }
+}
+
+RingAlertExtra* RingAlertExtra::open(Node* screen, int variant) {
+    AlertIndexEx = variant;
+    return screen->addChild(create(), zOrderFor(variant));
+}
+
 void RingAlertExtra::init() {
     variant = AlertIndexEx;
     const bool inStep4 = LevelNumber == 4 && (variant == kExit || variant == kVideoOffer);

@@ -29,6 +29,11 @@ public:
 
     // Builds the pop-up that AlertIndexEx names.
     static std::shared_ptr<RingAlertExtra> create();
+    // The z-order a screen gives the variant over itself.
+    static int zOrderFor(int variant);
+    // Writes AlertIndexEx and lays the variant over `screen` at its z-order; the screen has
+    // switched its own touch off before.
+    static RingAlertExtra* open(engine::Node* screen, int variant);
 
     // The buttons of the exit question and the video offer.
     void addMenuItem();

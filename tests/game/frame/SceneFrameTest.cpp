@@ -38,7 +38,7 @@ using Enter = void (*)();
 constexpr Enter kEnter[] = {nullptr, &ScreenManager::onDonut_Level1, &ScreenManager::onDonut_Level2,
                             &ScreenManager::onDonut_Level3, &ScreenManager::onDonut_Level4};
 
-// The story intro walks in, talks and walks out in 8.5 s.
+// The story intro walks in, talks and walks out in 7.5 s.
 constexpr double kIntroSeconds = 9;
 
 class SceneFrameTest : public testsupport::GameTest {
@@ -400,7 +400,10 @@ TEST_P(EveryStep, HomeLeadsToTheTitleScreenButFromStepThreeToStepFour) {
 
 TEST_F(SceneFrameTest, ReplayBuildsStepFourAfresh) {
     SceneFrame* first = enterPastIntro(4);
+    audio().clear();
     tap(first->replayButton->position());
+    EXPECT_EQ(audio().count("stopAllEffects"), 1);
+    EXPECT_EQ(clicks(), 1);
     runFor(0.3);
     auto* again = dynamic_cast<Donut_Level4*>(runningLayer());
     ASSERT_NE(again, nullptr);

@@ -18,19 +18,6 @@ namespace {
 
 int titleScreens = 0;
 
-// The z-orders the game's screens give the variants.
-int zOrderFor(int variant) {
-    switch (variant) {
-    case RingAlertExtra::kSocial:
-        return 105;
-    case RingAlertExtra::kStoryIntro:
-    case RingAlertExtra::kStepFinished:
-        return 55;
-    default:
-        return 101;
-    }
-}
-
 std::shared_ptr<engine::Scene> makeTitleScreen() {
     ++titleScreens;
     auto scene = engine::Scene::create();
@@ -50,8 +37,7 @@ std::shared_ptr<PopupScreen> PopupScreen::create() {
 
 RingAlertExtra* PopupScreen::open(int variant) {
     touch->setEnabled(false);
-    AlertIndexEx = variant;
-    return addChild(RingAlertExtra::create(), zOrderFor(variant));
+    return RingAlertExtra::open(this, variant);
 }
 
 bool PopupScreen::hasPopup() const {
