@@ -11,12 +11,82 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace promo {
 namespace {
 
 constexpr const char* kTag = "promo";
+// The feeds nest three deep. RapidJSON parses recursively, so a body of a few megabytes of
+// brackets would run the stack out: a text nested deeper than this is no feed.
+constexpr int kMaxNesting = 32;
+
+bool nestsWithin(const std::string& json, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; ++k)
+        v = (v << 8) | b[at + static_cast<size_t>(k)];
+    return v;
+}
+
+// Width and height from a PNG or JPEG header, read before the picture is decoded.
+std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const std::vector<uint8_t>& b) {
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() >= 24 && std::equal(png, png + 8, b.begin()) && b[12] == 'I' && b[13] == 'H' &&
+        b[14] == 'D' && b[15] == 'R')
+        return std::pair{bigEndian(b, 16, 4), bigEndian(b, 20, 4)};
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return std::nullopt;
+    // JPEG: segments up to the first frame header, which holds the size.
+    size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (b[i] != 0xFF)
+            return std::nullopt;
+        const uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        // Start of frame: the C0 to CF markers less the tables (C4, C8, CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (i + 9 > b.size())
+                return std::nullopt;
+            return std::pair{bigEndian(b, i + 7, 2), bigEndian(b, i + 5, 2)};
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return std::nullopt;
+        i += 2 + bigEndian(b, i + 2, 2);
+    }
+    return std::nullopt;
+}
 
 const char* text(const rapidjson::Value& object, const char* member) {
     auto it = object.FindMember(member);
@@ -29,6 +99,13 @@ const char* text(const rapidjson::Value& object, const char* member) {
 
 std::string endpoint(const char* path) {
     return promoServiceHost + path;
+}
+
+bool parseObject(rapidjson::Document& doc, const std::string& json) {
+    if (!nestsWithin(json, kMaxNesting))
+        return false;
+    doc.Parse(json.data(), json.size());
+    return !doc.HasParseError() && doc.IsObject();
 }
 
 std::string writeFeedFile(const std::vector<uint8_t>& body, const std::string& name) {
@@ -45,8 +122,7 @@ std::string readFeedFile(const std::string& name) {
 
 int loadGameList(const std::string& json) {
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseObject(doc, json)) {
         engine::log(kTag, "game list is not a JSON object");
         return 0;
     }
@@ -66,15 +142,17 @@ int loadGameList(const std::string& json) {
         }
     }
     // A shorter list than the last one must not leave the old games in the places after it,
-    // nor old icons anywhere: each one is downloaded again for the new list.
+    // and a place whose icon link changed must not show the icon of the game it held before.
     for (int i = count; i < kWebEntries; ++i) {
         webStrIconURL[i].clear();
         webStrMoregameURL[i].clear();
         webStrName[i].clear();
+        webTexture[i] = nullptr;
     }
-    webTexture.fill(nullptr);
     for (int i = 0; i < count; ++i) {
         const auto& g = games[static_cast<rapidjson::SizeType>(i)];
+        if (webStrIconURL[i] != text(g, "icon"))
+            webTexture[i] = nullptr;
         webStrIconURL[i] = text(g, "icon");
         webStrMoregameURL[i] = text(g, "ituneslink");
         webStrName[i] = text(g, "appname");
@@ -87,8 +165,7 @@ int loadGameList(const std::string& json) {
 
 std::optional<PosterEntry> readPoster(const std::string& json, int turn, int orientation) {
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!parseObject(doc, json))
         return std::nullopt;
     std::string member = "banner" + std::to_string(posterTurn(turn));
     auto list = doc.FindMember(member.c_str());
@@ -123,6 +200,12 @@ std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse&
                                                      const std::string& url) {
     if (!response.succeeded() || response.body.empty())
         return nullptr;
+    // A small body can claim a huge picture: it would take gigabytes once decoded.
+    auto size = pictureSize(response.body);
+    if (!size || size->first > kMaxPictureSide || size->second > kMaxPictureSide) {
+        engine::log(kTag, "picture from %s has no size up to %d a side", url.c_str(), kMaxPictureSide);
+        return nullptr;
+    }
     auto texture = engine::TextureCache::get().addImage(url, response.body);
     if (!texture || texture->empty()) {
         engine::log(kTag, "picture from %s does not decode", url.c_str());

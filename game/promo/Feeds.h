@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/net/HttpClient.h"
+
+#include <rapidjson/fwd.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,7 +11,7 @@
 #include <vector>
 
 namespace engine {
-struct HttpResponse;
+class Node;
 class Sprite;
 class Texture;
 } // namespace engine
@@ -30,6 +34,24 @@ std::string endpoint(const char* path);
 // "Path= %s". Returns the full path, empty when the file could not be written.
 std::string writeFeedFile(const std::vector<uint8_t>& body, const std::string& name);
 
+// GET `url` with the feeds' tag. The answer goes to `handler` of `popup` only while the pop-up
+// lives, and the pop-up is held for the call, since a handler may end it.
+template <class Popup>
+void request(const std::string& url, Popup* popup, void (Popup::*handler)(const engine::HttpResponse&)) {
+    std::weak_ptr<engine::Node> owner = popup->weak_from_this();
+    engine::HttpClient::get().send(
+        url, kRequestTag,
+        [owner, handler](const engine::HttpResponse& response) {
+            if (auto held = owner.lock())
+                (static_cast<Popup*>(held.get())->*handler)(response);
+        },
+        owner);
+}
+
+// Parses a feed that should be a JSON object; false when it is not one. A text nested far
+// deeper than any feed is refused unparsed (the parser recurses).
+bool parseObject(rapidjson::Document& doc, const std::string& text);
+
 // The saved feed read back whole; empty when missing. Fewer than 3 bytes means "no feed".
 std::string readFeedFile(const std::string& name);
 inline bool isUsableFeed(const std::string& text) {
@@ -40,7 +62,7 @@ inline bool isUsableFeed(const std::string& text) {
 // entry, and gives the number of entries read (at most the 100 places of the tables). A
 // document of the wrong shape, or an entry whose members are not texts, gives 0 and stores
 // nothing: network input never reaches the tables half-checked. A list that is read clears
-// the places after it and every icon of the list before.
+// the places after it, and the icon of every place whose icon link changed.
 int loadGameList(const std::string& text);
 
 struct PosterEntry {
@@ -58,7 +80,9 @@ int nextPosterTurn(int turn);
 std::string posterFileName(int turn);
 
 // A downloaded picture as a texture, kept in the texture cache under its URL; null when the
-// request failed or the body is not a picture, which the chains treat alike.
+// request failed, the body is not a picture or the picture is larger than any poster or icon
+// (kMaxPictureSide a side), which the chains treat alike.
+inline constexpr int kMaxPictureSide = 4096;
 std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
                                                      const std::string& url);
 // A picture saved in the writable folder; null when it is missing or does not decode.

@@ -4,7 +4,6 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/net/HttpClient.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/RenderTarget.h"
@@ -132,9 +131,7 @@ void RingAlert::buildSavedPoster() {
 }
 
 void RingAlert::requestFeed() {
-    HttpClient::get().send(
-        promo::endpoint(promo::kPosterPath), promo::kRequestTag,
-        [this](const HttpResponse& response) { onFeed(response); }, weak_from_this());
+    promo::request(promo::endpoint(promo::kPosterPath), this, &RingAlert::onFeed);
 }
 
 void RingAlert::onFeed(const HttpResponse& response) {
@@ -202,19 +199,17 @@ void RingAlert::showSavedCopy(int turn) {
 
 void RingAlert::getProfilePictureFromServer(const std::string& url) {
     log(kLogTag, "%s", url.c_str());
-    HttpClient::get().send(
-        url, promo::kRequestTag, [this](const HttpResponse& response) { onPicture(response); },
-        weak_from_this());
+    promo::request(url, this, &RingAlert::onPicture);
 }
 
 void RingAlert::onPicture(const HttpResponse& response) {
     if (AlertIndex != kTitlePoster || !isSplash || !parent())
         return;
     auto picture = promo::pictureFromResponse(response, webPosterURL);
-    // A poster is never shown without its picture.
+    // A failed picture is dropped: the chain ends and the poster stays hidden, never shown
+    // without its picture.
     if (!picture) {
         log(kLogTag, "the poster picture did not come");
-        onwebCloseDelay();
         return;
     }
     isWebPosterLoaded = 1;

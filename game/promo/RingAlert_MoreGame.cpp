@@ -4,7 +4,6 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/net/HttpClient.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -107,9 +106,7 @@ void RingAlert_MoreGame::addConnectingLayer() {
 }
 
 void RingAlert_MoreGame::requestFeed() {
-    HttpClient::get().send(
-        promo::endpoint(promo::kGameListPath), promo::kRequestTag,
-        [this](const HttpResponse& response) { onFeed(response); }, weak_from_this());
+    promo::request(promo::endpoint(promo::kGameListPath), this, &RingAlert_MoreGame::onFeed);
 }
 
 void RingAlert_MoreGame::onFeed(const HttpResponse& response) {
@@ -163,9 +160,7 @@ void RingAlert_MoreGame::loadDataWithRapidJson(const HttpResponse&) {
 
 void RingAlert_MoreGame::getProfilePictureFromServer(const std::string& url) {
     log(kLogTag, "%s", url.c_str());
-    HttpClient::get().send(
-        url, promo::kRequestTag, [this](const HttpResponse& response) { onIcon(response); },
-        weak_from_this());
+    promo::request(url, this, &RingAlert_MoreGame::onIcon);
 }
 
 void RingAlert_MoreGame::onIcon(const HttpResponse& response) {
@@ -288,11 +283,11 @@ void RingAlert_MoreGame::reveal() {
 }
 
 void RingAlert_MoreGame::onwebMoreApp(ImageButton* sender) {
+    audio().playEffect("button.mp3");
     const int game = sender->tag();
     // A box without a game of the list behind it has no link to open.
     if (game < 0 || game >= games_ || webStrMoregameURL[game].empty())
         return;
-    audio().playEffect("button.mp3");
     AdmobHelper::showMoreApps(webStrMoregameURL[game]);
     log(kLogTag, "Request to: %s", webStrMoregameURL[game].c_str());
 }

@@ -1,4 +1,6 @@
 #include "game/promo/Feeds.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "game/app/Globals.h"
 #include "tests/support/EngineTest.h"
@@ -56,10 +58,17 @@ TEST_F(FeedsTest, GameListFillsTheTablesWithinTheirPlaces) {
 
 TEST_F(FeedsTest, AShorterListLeavesNothingOfTheLongerOneBefore) {
     ASSERT_EQ(promo::loadGameList(gameList(16)), 16);
-    webTexture[0] = std::make_shared<engine::Texture>(engine::Image(1, 1, {255, 0, 0, 255}));
-    webTexture[10] = std::make_shared<engine::Texture>(engine::Image(1, 1, {0, 255, 0, 255}));
+    auto icon = [] { return std::make_shared<engine::Texture>(engine::Image(1, 1, {255, 0, 0, 255})); };
+    webTexture[0] = icon();
+    webTexture[1] = icon();
+    webTexture[10] = icon();
+    const auto kept = webTexture[0];
 
-    ASSERT_EQ(promo::loadGameList(gameList(3)), 3);
+    // The second game's icon moved to another link.
+    std::string list = gameList(3);
+    const std::string oldIcon = "http://h/i1.png";
+    list.replace(list.find(oldIcon), oldIcon.size(), "http://h/new1.png");
+    ASSERT_EQ(promo::loadGameList(list), 3);
 
     EXPECT_EQ(webStrName[2], "Game 2");
     for (int i = 3; i < 16; ++i) {
@@ -67,13 +76,18 @@ TEST_F(FeedsTest, AShorterListLeavesNothingOfTheLongerOneBefore) {
         EXPECT_EQ(webStrIconURL[i], "") << i;
         EXPECT_EQ(webStrMoregameURL[i], "") << i;
     }
-    EXPECT_EQ(webTexture[0], nullptr) << "the new list's icons are fetched anew";
+    EXPECT_EQ(webTexture[0], kept) << "the same icon link keeps its icon until it comes again";
+    EXPECT_EQ(webTexture[1], nullptr) << "a new icon link does not show the old game's icon";
     EXPECT_EQ(webTexture[10], nullptr);
 }
 
 TEST_F(FeedsTest, DocumentsOfTheWrongShapeStoreNothing) {
-    const char* documents[] = {
+    // Nested far past any list: the parser must not take the stack with it.
+    const std::string deep = std::string(1 << 20, '[') + std::string(1 << 20, ']');
+    const std::string documents[] = {
         "",
+        deep,
+        R"({"moregame":)" + deep + "}",
         "not json at all",
         "[1,2,3]",
         R"({"moregame":"list"})",
@@ -82,8 +96,8 @@ TEST_F(FeedsTest, DocumentsOfTheWrongShapeStoreNothing) {
         R"({"moregame":[{"icon":"a","ituneslink":"b"}]})",
         R"({"moregame":[7]})",
     };
-    for (const char* d : documents) {
-        SCOPED_TRACE(d);
+    for (const std::string& d : documents) {
+        SCOPED_TRACE(d.substr(0, 80));
         resetGlobals();
         EXPECT_EQ(promo::loadGameList(d), 0);
         EXPECT_EQ(webStrIconURL[0], "") << "a rejected document leaves no entry behind";
@@ -113,6 +127,49 @@ TEST_F(FeedsTest, PosterTakesTheLastElementOfTheTurnForTheOrientation) {
     for (int turn : {2, 3, 4})
         EXPECT_FALSE(promo::readPoster(doc, turn, 2)) << "turn " << turn;
     EXPECT_FALSE(promo::readPoster("[]", 1, 2));
+    EXPECT_FALSE(promo::readPoster(R"({"banner1":)" + std::string(1 << 20, '{') + "}", 1, 2));
+}
+
+TEST_F(FeedsTest, PicturesAreTakenOnlyWhenTheyDecodeWithinTheirBound) {
+    auto jpeg = [](int width, int height) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 200);
+        return engine::Image(width, height, std::move(pixels)).encode(engine::ImageFormat::Jpeg);
+    };
+    auto png = [](int width, int height) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 90);
+        return engine::Image(width, height, std::move(pixels)).encode(engine::ImageFormat::Png);
+    };
+    auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    const int side = promo::kMaxPictureSide;
+    struct Case {
+        const char* name;
+        long status;
+        std::vector<uint8_t> body;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a PNG", 200, png(8, 8), true},
+        {"a JPEG", 200, jpeg(8, 8), true},
+        {"a PNG as wide as the bound", 200, png(side, 1), true},
+        {"a PNG wider than the bound", 200, png(side + 1, 1), false},
+        {"a JPEG taller than the bound", 200, jpeg(1, side + 1), false},
+        {"a PNG cut after its header", 200, cut(png(8, 8), 33), false},
+        {"not a picture", 200, {'<', 'h', 't', 'm', 'l', '>'}, false},
+        {"an empty body", 200, {}, false},
+        {"a picture with an error status", 404, png(8, 8), false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        engine::HttpResponse response;
+        response.status = c.status;
+        response.body = c.body;
+        auto texture = promo::pictureFromResponse(response, "http://h/picture" + std::to_string(i));
+        EXPECT_EQ(texture != nullptr, c.taken);
+    }
 }
 
 TEST_F(FeedsTest, TurnsStayWithinOneToFive) {

@@ -122,6 +122,7 @@ TEST_F(PosterTest, FirstRunDownloadsSlidesInSavesAndClosingAdvancesTheTurn) {
     EXPECT_FALSE(settings().getBool(keys::isWebPosterLoadedInCache(1))) << "listed only when closed";
 
     tap(centre(layer->closeButton));
+    EXPECT_EQ(recordingHost().count("showMoreApps"), 0) << "the close button lies on the poster";
     EXPECT_EQ(settings().getInt(keys::lastPosterWas), 1);
     EXPECT_EQ(settings().getInt(keys::getPosterTurnIndex), 2);
     EXPECT_TRUE(settings().getBool(keys::isWebPosterLoadedInCache(1)));
@@ -311,7 +312,7 @@ TEST_F(PosterTest, TheSavedPosterEndsAtOnceWithoutACopy) {
     }
 }
 
-TEST_F(PosterTest, EveryFaultOfTheFeedOrThePictureEndsThePoster) {
+TEST_F(PosterTest, EveryFaultOfTheFeedEndsThePoster) {
     struct Case {
         const char* name;
         std::function<void(testsupport::LoopbackHttpServer&)> spoil;
@@ -320,11 +321,6 @@ TEST_F(PosterTest, EveryFaultOfTheFeedOrThePictureEndsThePoster) {
     auto feed = [](int status, std::string body) {
         return [=](testsupport::LoopbackHttpServer& s) {
             s.route(kFeed, {status, body, "application/json"});
-        };
-    };
-    auto picture = [](int status, std::string body) {
-        return [=](testsupport::LoopbackHttpServer& s) {
-            s.route("/poster1.png", {status, body, "image/png"});
         };
     };
     const Case cases[] = {
@@ -340,9 +336,6 @@ TEST_F(PosterTest, EveryFaultOfTheFeedOrThePictureEndsThePoster) {
         {"feed without the turn", feed(200, R"({"banner2":[]})"), false},
         {"turn that is not a list", feed(200, R"({"banner1":{"bannerportrait":"x"}})"), false},
         {"link that is a number", feed(200, R"({"banner1":[{"bannerportrait":"x","ituneslink":5}]})"), false},
-        {"picture not found", picture(404, ""), false},
-        {"picture that is not one", picture(200, "<html>"), false},
-        {"picture refused", [](auto& s) { s.refuse("/poster1.png"); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,6 +358,49 @@ TEST_F(PosterTest, EveryFaultOfTheFeedOrThePictureEndsThePoster) {
         EXPECT_FALSE(Files::get().exists(writablePath() + "webPoster1.png"));
         EXPECT_FALSE(settings().getBool(keys::isWebPosterLoadedInCache(1)));
         EXPECT_EQ(settings().getInt(keys::getPosterTurnIndex), 1);
+        HttpClient::get().shutdown();
+    }
+}
+
+TEST_F(PosterTest, AFailedPictureIsDroppedAndThePosterStaysHidden) {
+    using Spoil = std::function<void(testsupport::LoopbackHttpServer&)>;
+    auto picture = [](int status, std::string body) -> Spoil {
+        return [=](testsupport::LoopbackHttpServer& s) {
+            s.route("/poster1.png", {status, body, "image/png"});
+        };
+    };
+    const std::pair<const char*, Spoil> cases[] = {
+        {"not found", picture(404, "")},
+        {"not a picture", picture(200, "<html>")},
+        {"refused", [](auto& s) { s.refuse("/poster1.png"); }},
+        {"larger than any poster", picture(200, pngBytes(promo::kMaxPictureSide + 1, 2, kFresh))},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        resetGlobals();
+        recordingHost().connected = true;
+        serveFeed();
+        spoil(server);
+        const int asked = posterHits(1);
+
+        RingAlert* layer = open(201);
+        ASSERT_TRUE(settle());
+        runFor(1);
+
+        EXPECT_EQ(posterHits(1), asked + 1);
+        EXPECT_TRUE(inScene(layer)) << "the title screen does not wait for a poster";
+        EXPECT_FALSE(layer->poster->isVisible());
+        EXPECT_EQ(layer->dimmer, nullptr);
+        EXPECT_EQ(RingIndex, 0);
+        EXPECT_EQ(AlertIndex, 201);
+        EXPECT_EQ(isWebPosterLoaded, 3);
+        EXPECT_FALSE(Files::get().exists(writablePath() + "webPoster1.png"));
+        EXPECT_FALSE(settings().getBool(keys::isWebPosterLoadedInCache(1)));
+        EXPECT_EQ(settings().getInt(keys::getPosterTurnIndex), 1);
+        tap(layer->poster->position());
+        EXPECT_EQ(recordingHost().count("showMoreApps"), 0) << "a hidden poster is no link";
+        layer->removeFromParent();
+        frames(1);
         HttpClient::get().shutdown();
     }
 }

@@ -362,6 +362,7 @@ TEST_F(MoreGameTest, AShortListKeepsTheOtherBoxesEmpty) {
     }
     tap(centre(list->boxes[4]));
     EXPECT_EQ(recordingHost().count("showMoreApps"), 0) << "an empty box opens nothing";
+    EXPECT_EQ(audio().count("playEffect", "button.mp3"), 1) << "though it answers the tap";
     tap(centre(list->boxes[2]));
     EXPECT_EQ(recordingHost().lastArgs("showMoreApps"),
               std::vector<std::string>{"market://details?id=game2"});
