@@ -29,8 +29,21 @@ constexpr float kRowHeight = 128;
 // Names wrap before they run off the right end of their box.
 constexpr float kNameRightMargin = 12;
 
+// A name is shown up to this many bytes, cut between characters: a game's name is far
+// shorter, and a feed's name of megabytes would cost the label its memory and a long stall.
+constexpr size_t kMaxNameBytes = 128;
+
 int boxCount() {
     return std::clamp(CallCount, 0, kWebEntries);
+}
+
+std::string shownName(const std::string& name) {
+    if (name.size() <= kMaxNameBytes)
+        return name;
+    size_t end = kMaxNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
 }
 
 } // namespace
@@ -254,8 +267,8 @@ void RingAlert_MoreGame::buildList(bool shown) {
 void RingAlert_MoreGame::addLabels() {
     for (size_t i = 0; i < boxes.size(); ++i) {
         ImageButton* box = boxes[i];
-        const std::string& name = static_cast<int>(i) < games_ ? webStrName[i] : std::string();
-        auto label = Label::create(name, kFont, 18);
+        auto label =
+            Label::create(static_cast<int>(i) < games_ ? shownName(webStrName[i]) : std::string(), kFont, 18);
         label->setTextColor({0, 0, 0});
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(120, 90);

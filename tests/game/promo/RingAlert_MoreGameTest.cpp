@@ -332,6 +332,10 @@ TEST_F(MoreGameTest, AnIconThatFailsStopsTheChainThere) {
 TEST_F(MoreGameTest, AShortListKeepsTheOtherBoxesEmpty) {
     serveList(3);
     const std::string longName = "The Great Big Donut Shop Adventure Deluxe";
+    // Two-byte letters, so that a cut could fall inside one.
+    std::string hugeName = "x";
+    for (int i = 0; i < 100000; ++i)
+        hugeName += "\xC3\xA9";
     server.route(
         kFeed,
         {200,
@@ -340,8 +344,8 @@ TEST_F(MoreGameTest, AShortListKeepsTheOtherBoxesEmpty) {
              url(iconPath(0)) + R"(","ituneslink":"market://details?id=game0","appname":")" + longName +
              R"("},)"
              R"({"icon":")" +
-             url(iconPath(1)) +
-             R"(","ituneslink":"market://details?id=game1","appname":"Game 1"},)"
+             url(iconPath(1)) + R"(","ituneslink":"market://details?id=game1","appname":")" + hugeName +
+             R"("},)"
              R"({"icon":")" +
              url(iconPath(2)) + R"(","ituneslink":"market://details?id=game2","appname":"Game 2"}]})",
          "application/json"});
@@ -356,6 +360,9 @@ TEST_F(MoreGameTest, AShortListKeepsTheOtherBoxesEmpty) {
     EXPECT_GT(list->labels[0]->lineCount(), 1) << "a long name wraps inside its box";
     EXPECT_LE(list->labels[0]->position().x + list->labels[0]->contentSize().width,
               list->boxes[0]->contentSize().width);
+    EXPECT_EQ(webStrName[1], hugeName);
+    EXPECT_EQ(list->labels[1]->string(), hugeName.substr(0, 127))
+        << "a feed's name of any length shows as a short one, cut between letters";
     for (int i = 3; i < 16; ++i) {
         EXPECT_EQ(list->icons[i]->texture(), defaultIcon()) << i;
         EXPECT_EQ(list->labels[i]->string(), "") << i;
