@@ -10,7 +10,6 @@
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Skeleton.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
@@ -38,8 +37,6 @@ constexpr const char* kMusic = "bg_donut_game_happyday.mp3";
 constexpr float kTitleStartY = 1500;
 constexpr int kPosterZ = 102;
 constexpr int kMoreGameZ = 101;
-constexpr int kSocialZ = 105;
-constexpr int kExitZ = 101;
 // The icon picture was drawn for a box of this width; a downloaded one is fitted into it.
 constexpr float kNewGameIconWidth = 102;
 constexpr float kNewGameIconScale = 1.0784314f;
@@ -328,10 +325,9 @@ Node* Splash::openMoreGames() {
     return addChild(RingAlert_MoreGame::create(), kMoreGameZ, kMoreGameTag);
 }
 
-void Splash::openGamePopup(int variant, int z) {
+void Splash::openGamePopup(int variant) {
     TouchStatus(false);
-    AlertIndexEx = variant;
-    addChild(RingAlertExtra::create(), z);
+    RingAlertExtra::open(this, variant);
 }
 
 void Splash::requestNewGameIconWeb() {
@@ -382,8 +378,7 @@ void Splash::loadDataWithRapidJson(const HttpResponse&) {
     if (!promo::isUsableFeed(json))
         return;
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!promo::parseObject(doc, json)) {
         log(kLogTag, "new-game feed is not a JSON object");
         return;
     }
@@ -418,12 +413,12 @@ void Splash::getProfilePictureFromServer(const std::string& link) {
 
 void Splash::onNewGamePicture(const HttpResponse& response) {
     // A picture for a screen that is being left is not even decoded.
-    if (!response.succeeded() || !isShowing() || !isSplash)
+    if (!isShowing() || !isSplash)
         return;
-    Image image = Image::fromBytes(response.body, pendingPictureLink);
-    if (image.empty())
+    auto texture = promo::pictureFromResponse(response, pendingPictureLink);
+    if (!texture)
         return;
-    webNewGameTexture = std::make_shared<Texture>(std::move(image));
+    webNewGameTexture = std::move(texture);
     isNewGameTextureLoaded = true;
     showNewGamePicture(webNewGameTexture);
 }
@@ -491,7 +486,7 @@ void Splash::onRateUs(MenuItemImage*) {
 void Splash::onSocial(MenuItemImage*) {
     pulse(infoButton, 1.05f, 0.2);
     playEffect("button.mp3");
-    openGamePopup(RingAlertExtra::kSocial, kSocialZ);
+    openGamePopup(RingAlertExtra::kSocial);
 }
 
 void Splash::onBackKey() {
@@ -499,7 +494,7 @@ void Splash::onBackKey() {
         return;
     playEffect("button.mp3");
     AdmobHelper::isAvailAd();
-    openGamePopup(RingAlertExtra::kExit, kExitZ);
+    openGamePopup(RingAlertExtra::kExit);
 }
 
 void Splash::onTouchesBegan(const std::vector<Touch*>& touches) {

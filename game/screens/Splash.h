@@ -114,7 +114,7 @@ private:
     // The pop-ups this screen lays over itself.
     void openPoster();
     engine::Node* openMoreGames();
-    void openGamePopup(int variant, int z);
+    void openGamePopup(int variant);
     void onNewGamePicture(const engine::HttpResponse& response);
     // The frame shown, its icon fitted to the default picture's box.
     void showNewGamePicture(const std::shared_ptr<engine::Texture>& texture);

@@ -475,7 +475,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedCase{"shorter_than_three_bytes", 200, "{}", "", false},
                       FeedCase{"not_an_object", 200, "[1, 2, 3]", "", false},
                       FeedCase{"an_element_without_its_link", 200,
-                               R"({"singlegame":[{"icon":"ICON/icon1.png"}]})", "", false}),
+                               R"({"singlegame":[{"icon":"ICON/icon1.png"}]})", "", false},
+                      // The parser recurses: this deep a text would run the stack out.
+                      FeedCase{"nested_past_any_feed", 200, R"({"singlegame":)" + std::string(200000, '['),
+                               "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplashTest, AnEmptyFeedAsksAgainForThePictureKeptFromBefore) {
@@ -488,14 +491,23 @@ TEST_F(SplashTest, AnEmptyFeedAsksAgainForThePictureKeptFromBefore) {
     EXPECT_TRUE(s->newGameFrame->isVisible());
 }
 
-TEST_F(SplashTest, ABrokenPictureChangesNothing) {
-    server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
-    server_.route("/icon1.png", {200, "not a picture", "image/png"});
-    Splash* s = open(true);
-    waitForHttp();
-    EXPECT_EQ(server_.hits("/icon1.png"), 1);
-    EXPECT_FALSE(s->newGameFrame->isVisible());
-    EXPECT_FALSE(isNewGameTextureLoaded);
+TEST_F(SplashTest, APictureThatIsBrokenOrTooLargeChangesNothing) {
+    const std::pair<const char*, std::string> pictures[] = {
+        {"not a picture", "not a picture"},
+        // A few bytes on the wire, gigabytes once decoded: refused above 4096 a side.
+        {"wider than any icon", pngBody(4097, 1)},
+    };
+    for (const auto& [name, body] : pictures) {
+        SCOPED_TRACE(name);
+        server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
+        server_.route("/icon1.png", {200, body, "image/png"});
+        const int hits = server_.hits("/icon1.png");
+        Splash* s = open(true);
+        waitForHttp();
+        EXPECT_EQ(server_.hits("/icon1.png"), hits + 1);
+        EXPECT_FALSE(s->newGameFrame->isVisible());
+        EXPECT_FALSE(isNewGameTextureLoaded);
+    }
 }
 
 TEST_F(SplashTest, AFeedThatArrivesAfterTheScreenWasLeftIsDropped) {
