@@ -7,7 +7,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <climits>
 #include <cmath>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -126,16 +128,15 @@ private:
     std::unordered_set<std::string> reported_;
 };
 
+// A glyph of a face at one pixel size, rendered once: its metrics and coverage (a byte a pixel).
 struct Glyph {
     int width = 0, height = 0;
     int left = 0, top = 0;
     float advance = 0;
-    size_t offset = 0; // into the coverage bytes
-    int atlasX = 0, atlasY = 0;
+    std::vector<uint8_t> coverage;
 };
 
-// Renders glyph `index` at the face's current size and appends its coverage (one byte a pixel).
-Glyph renderGlyph(FT_Face face, FT_UInt index, std::vector<uint8_t>& coverage) {
+Glyph renderGlyph(FT_Face face, FT_UInt index) {
     Glyph g;
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
         return g;
@@ -149,17 +150,167 @@ Glyph renderGlyph(FT_Face face, FT_UInt index, std::vector<uint8_t>& coverage) {
     g.height = static_cast<int>(bm.rows);
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
-    g.offset = coverage.size();
+    g.coverage.reserve(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
     for (int y = 0; y < g.height; ++y) {
         const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
         for (int x = 0; x < g.width; ++x)
-            coverage.push_back(gray ? row[x] : (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0);
+            g.coverage.push_back(gray ? row[x] : (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0);
     }
     return g;
 }
 
+} // namespace
+
+// Glyphs packed in shelves into one picture that many labels of a face and size draw from, so
+// their meshes batch into one draw call. A glyph once placed never moves, and the picture keeps
+// its size, so what is already submitted stays right while later labels add glyphs.
+class GlyphPage {
+public:
+    GlyphPage(int width, int height)
+        : width_(width), height_(height),
+          rgba_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0) {
+        for (size_t i = 0; i < rgba_.size(); i += 4)
+            rgba_[i] = rgba_[i + 1] = rgba_[i + 2] = 255;
+        texture_ = std::make_shared<Texture>(Image(width_, height_, rgba_));
+    }
+
+    struct Spot {
+        int x = 0, y = 0;
+    };
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const Spot* find(FT_UInt index) const {
+        auto it = spots_.find(index);
+        return it == spots_.end() ? nullptr : &it->second;
+    }
+
+    // Whether the glyphs it lacks of `wanted` fit in the room left.
+    bool fits(const std::vector<std::pair<FT_UInt, const Glyph*>>& wanted) const {
+        Cursor c = cursor_;
+        for (auto& [index, g] : wanted)
+            if (!spots_.count(index) && !c.place(*g, width_, height_))
+                return false;
+        return true;
+    }
+
+    // After fits(): places the glyphs it lacks.
+    void add(const std::vector<std::pair<FT_UInt, const Glyph*>>& wanted) {
+        for (auto& [index, g] : wanted) {
+            if (spots_.count(index))
+                continue;
+            cursor_.place(*g, width_, height_);
+            const Spot at = cursor_.last;
+            spots_[index] = at;
+            for (int gy = 0; gy < g->height; ++gy)
+                for (int gx = 0; gx < g->width; ++gx)
+                    rgba_[(static_cast<size_t>(at.y + gy) * static_cast<size_t>(width_) +
+                           static_cast<size_t>(at.x + gx)) *
+                              4 +
+                          3] = g->coverage[static_cast<size_t>(gy) * static_cast<size_t>(g->width) +
+                                           static_cast<size_t>(gx)];
+            dirty_ = true;
+        }
+    }
+
+    // The height a page of this width needs for `wanted` alone.
+    static int packedHeight(int width, const std::vector<std::pair<FT_UInt, const Glyph*>>& wanted) {
+        Cursor c;
+        for (auto& [index, g] : wanted)
+            c.place(*g, width, INT_MAX / 2);
+        return c.y + c.shelf + 1;
+    }
+
+    // The picture with every glyph placed so far.
+    const Texture& texture() {
+        if (dirty_) {
+            texture_->replace(Image(width_, height_, rgba_));
+            dirty_ = false;
+        }
+        return *texture_;
+    }
+
+private:
+    // Shelf packing with a pixel of air around each glyph, so that filtering never reads a neighbour.
+    struct Cursor {
+        int x = 1, y = 1, shelf = 0;
+        Spot last;
+        // False when a page of that size has no room for the glyph.
+        bool place(const Glyph& g, int width, int height) {
+            if (g.width + 2 > width)
+                return false;
+            if (x + g.width + 1 > width) {
+                x = 1;
+                y += shelf + 1;
+                shelf = 0;
+            }
+            if (y + g.height + 1 > height)
+                return false;
+            last = {x, y};
+            x += g.width + 1;
+            shelf = std::max(shelf, g.height);
+            return true;
+        }
+    };
+
+    int width_, height_;
+    Cursor cursor_;
+    std::vector<uint8_t> rgba_;
+    std::unordered_map<FT_UInt, Spot> spots_;
+    std::shared_ptr<Texture> texture_;
+    bool dirty_ = false;
+};
+
+namespace {
+
+// A shared page holds the glyphs of most labels of one size; a label whose glyphs would not fit
+// an empty one gets a page of its own.
+constexpr int kPageSize = 512;
+
+// Every glyph rendered so far of a face at a pixel size, and the pages labels of it share.
+// Pages live as long as a label uses them. Main thread only.
+struct Strike {
+    std::unordered_map<FT_UInt, Glyph> glyphs;
+    std::vector<std::weak_ptr<GlyphPage>> pages;
+
+    const Glyph& glyph(FT_Face face, FT_UInt index) {
+        auto it = glyphs.find(index);
+        if (it == glyphs.end())
+            it = glyphs.emplace(index, renderGlyph(face, index)).first;
+        return it->second;
+    }
+
+    std::shared_ptr<GlyphPage> pageFor(const std::vector<std::pair<FT_UInt, const Glyph*>>& wanted) {
+        std::erase_if(pages, [](auto& p) { return p.expired(); });
+        for (auto& weak : pages)
+            if (auto page = weak.lock(); page->fits(wanted))
+                return page;
+        auto page = std::make_shared<GlyphPage>(kPageSize, kPageSize);
+        if (page->fits(wanted)) {
+            pages.push_back(page);
+            return page;
+        }
+        // Square enough for its glyphs, as tight as the shelves allow.
+        size_t area = 0;
+        int widest = 0;
+        for (auto& [index, g] : wanted) {
+            area += static_cast<size_t>(g->width + 1) * static_cast<size_t>(g->height + 1);
+            widest = std::max(widest, g->width);
+        }
+        int width =
+            std::max(widest + 2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area)))) + 2);
+        return std::make_shared<GlyphPage>(width, GlyphPage::packedHeight(width, wanted));
+    }
+};
+
+Strike& strikeOf(FT_Face face, int pixels) {
+    static std::map<std::pair<FT_Face, int>, Strike> strikes;
+    return strikes[{face, pixels}];
+}
+
 struct Placed {
-    size_t glyph;
+    FT_UInt index;
+    const Glyph* glyph;
     float x;
     int line;
 };
@@ -201,7 +352,7 @@ void Label::setMaxLineWidth(float width) {
 void Label::layout() {
     local_.clear();
     indices_.clear();
-    atlas_.reset();
+    page_.reset();
     lines_ = 0;
     FT_Face face = face_;
     if (!face || text_.empty()) {
@@ -209,14 +360,16 @@ void Label::layout() {
         world_.clear();
         return;
     }
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1L, std::lround(size_))));
+    const int pixels = static_cast<int>(std::max(1L, std::lround(size_)));
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
     const FT_Size_Metrics& m = face->size->metrics;
     float ascender = std::ceil(static_cast<float>(m.ascender) / 64.0f);
     float lineHeight = std::round(static_cast<float>(m.height) / 64.0f);
 
-    std::vector<uint8_t> coverage;
-    std::vector<Glyph> glyphs;
-    std::unordered_map<FT_UInt, size_t> slotOf;
+    Strike& strike = strikeOf(face, pixels);
+    // The distinct glyphs with ink, in order of first use: what the page must hold.
+    std::vector<std::pair<FT_UInt, const Glyph*>> inked;
+    std::unordered_set<FT_UInt> seen;
     std::vector<Placed> placed;
     std::vector<float> lineWidths;
     float pen = 0;
@@ -237,10 +390,9 @@ void Label::layout() {
         FT_UInt index = FT_Get_Char_Index(face, cp);
         if (index == 0)
             continue;
-        auto [it, fresh] = slotOf.try_emplace(index, glyphs.size());
-        if (fresh)
-            glyphs.push_back(renderGlyph(face, index, coverage));
-        const Glyph& g = glyphs[it->second];
+        const Glyph& g = strike.glyph(face, index);
+        if (g.width > 0 && seen.insert(index).second)
+            inked.emplace_back(index, &g);
         float x = pen;
         if (previous && FT_HAS_KERNING(face)) {
             FT_Vector kern{};
@@ -259,7 +411,7 @@ void Label::layout() {
             breakAt = SIZE_MAX;
         }
         int line = static_cast<int>(lineWidths.size());
-        placed.push_back({it->second, x, line});
+        placed.push_back({index, &g, x, line});
         if (cp == ' ')
             breakAt = placed.size() - 1;
         pen = x + g.advance;
@@ -273,67 +425,33 @@ void Label::layout() {
         widest = std::max(widest, w);
     Size size{maxLineWidth_ > 0 ? maxLineWidth_ : std::ceil(widest), lineHeight * static_cast<float>(lines_)};
     setContentSize(size);
-
-    // Shelf packing with a pixel of air around each glyph, so that filtering never reads a neighbour.
-    size_t area = 0;
-    int widestGlyph = 0;
-    for (const Glyph& g : glyphs) {
-        area += static_cast<size_t>(g.width + 1) * static_cast<size_t>(g.height + 1);
-        widestGlyph = std::max(widestGlyph, g.width);
-    }
-    if (area == 0 || widestGlyph == 0) {
+    if (inked.empty()) {
         world_.clear();
         return;
     }
-    int atlasWidth =
-        std::max(widestGlyph + 2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area)))) + 2);
-    int cx = 1, cy = 1, shelf = 0;
-    for (Glyph& g : glyphs) {
-        if (g.width == 0)
-            continue;
-        if (cx + g.width + 1 > atlasWidth) {
-            cx = 1;
-            cy += shelf + 1;
-            shelf = 0;
-        }
-        g.atlasX = cx;
-        g.atlasY = cy;
-        cx += g.width + 1;
-        shelf = std::max(shelf, g.height);
-    }
-    int atlasHeight = cy + shelf + 1;
-    std::vector<uint8_t> rgba(static_cast<size_t>(atlasWidth) * static_cast<size_t>(atlasHeight) * 4, 0);
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
-    for (const Glyph& g : glyphs)
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x)
-                rgba[(static_cast<size_t>(g.atlasY + y) * static_cast<size_t>(atlasWidth) +
-                      static_cast<size_t>(g.atlasX + x)) *
-                         4 +
-                     3] = coverage[g.offset + static_cast<size_t>(y) * static_cast<size_t>(g.width) +
-                                   static_cast<size_t>(x)];
-    atlas_ = std::make_shared<Texture>(Image(atlasWidth, atlasHeight, std::move(rgba)));
+    page_ = strike.pageFor(inked);
+    page_->add(inked);
 
     const float alignShare = align_ == TextAlign::Left ? 0.0f : align_ == TextAlign::Center ? 0.5f : 1.0f;
-    const float aw = static_cast<float>(atlasWidth), ah = static_cast<float>(atlasHeight);
+    const float aw = static_cast<float>(page_->width()), ah = static_cast<float>(page_->height());
     for (const Placed& p : placed) {
-        const Glyph& g = glyphs[p.glyph];
+        const Glyph& g = *p.glyph;
         if (g.width == 0)
             continue;
         if (local_.size() / 4 == kMaxGlyphs) {
             log(kTag, "text of %zu glyphs cut at %zu", placed.size(), kMaxGlyphs);
             break;
         }
+        const GlyphPage::Spot& at = *page_->find(p.index);
         float offset = std::round((size.width - lineWidths[static_cast<size_t>(p.line)]) * alignShare);
         float baseline = size.height - ascender - lineHeight * static_cast<float>(p.line);
         float x0 = offset + std::round(p.x) + static_cast<float>(g.left);
         float y1 = baseline + static_cast<float>(g.top);
         Rect r{x0, y1 - static_cast<float>(g.height), static_cast<float>(g.width),
                static_cast<float>(g.height)};
-        // Atlas rows run from the top: the glyph's bottom edge is its larger v.
-        Vec2 uv0{static_cast<float>(g.atlasX) / aw, static_cast<float>(g.atlasY + g.height) / ah};
-        Vec2 uv1{static_cast<float>(g.atlasX + g.width) / aw, static_cast<float>(g.atlasY) / ah};
+        // Page rows run from the top: the glyph's bottom edge is its larger v.
+        Vec2 uv0{static_cast<float>(at.x) / aw, static_cast<float>(at.y + g.height) / ah};
+        Vec2 uv1{static_cast<float>(at.x + g.width) / aw, static_cast<float>(at.y) / ah};
         Quad q = Quad::make({}, r, uv0, uv1, {});
         auto base = static_cast<uint16_t>(local_.size());
         local_.insert(local_.end(), std::begin(q.v), std::end(q.v));
@@ -344,14 +462,15 @@ void Label::layout() {
 }
 
 void Label::draw(Renderer& renderer, const Affine& world, float opacity) {
-    if (!atlas_ || local_.empty())
+    if (!page_ || local_.empty())
         return;
-    VertexColor c = vertexColor(color(), opacity, atlas_->premultipliedAlpha());
+    const Texture& texture = page_->texture();
+    VertexColor c = vertexColor(color(), opacity, texture.premultipliedAlpha());
     for (size_t i = 0; i < local_.size(); ++i) {
         Vec2 p = world.apply({local_[i].x, local_[i].y});
         world_[i] = {p.x, p.y, local_[i].u, local_[i].v, c};
     }
-    renderer.submitTriangles(globalZOrder(), *atlas_, world_, indices_);
+    renderer.submitTriangles(globalZOrder(), texture, world_, indices_);
 }
 
 } // namespace engine

@@ -13,12 +13,15 @@ struct FT_FaceRec_;
 
 namespace engine {
 
+class GlyphPage;
+
 enum class TextAlign { Left, Center, Right };
 
-// Text from a TrueType font at a pixel size, tinted by the node's colour. The label's own glyphs
-// are rasterised into one texture whenever its text or layout changes, so drawing is one mesh and
-// costs no FreeType work. Lines break at '\n' and, when a width is set, between words. Text is
-// UTF-8; characters the font has no glyph for (emoji in a feed's game name) are left out.
+// Text from a TrueType font at a pixel size, tinted by the node's colour. Each glyph of a font
+// at a size is rasterised once, into a page that the labels of that font and size share, so
+// drawing is one mesh, costs no FreeType work, and labels of one font and size batch together. Lines break at
+// '\n' and, when a width is set, between words. Text is UTF-8; characters the font has no glyph for (emoji in
+// a feed's game name) are left out.
 class Label : public Node {
 public:
     // Used, with one log line per missing font name, when a font is not among the assets or does
@@ -62,7 +65,7 @@ private:
     TextAlign align_ = TextAlign::Left;
     float maxLineWidth_ = 0;
     int lines_ = 0;
-    std::shared_ptr<Texture> atlas_;
+    std::shared_ptr<GlyphPage> page_;
     // Four corners per glyph in the label's own space; the draw copy is carried to the screen.
     std::vector<Vertex> local_;
     std::vector<Vertex> world_;

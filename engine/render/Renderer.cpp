@@ -19,8 +19,10 @@ namespace {
 constexpr const char* kTag = "Renderer";
 constexpr uint32_t kMaxBatchVertices = 65536;
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-// Batches a command looks back over for one of its state; each costs one box test.
+// How far a command looks back for a batch of its state: batches passed over, and box tests
+// against the commands of those whose whole box it overlaps.
 constexpr size_t kBatchLookBack = 64;
+constexpr int kOverlapTests = 256;
 constexpr uint32_t kNoCommand = 0xffffffffu;
 
 Renderer* activeRenderer = nullptr;
@@ -281,12 +283,24 @@ void Renderer::execute(Pass& pass) {
 
     batches_.clear();
     nextCommand_.assign(pass.commands.size(), kNoCommand);
+    commandBounds_.resize(pass.commands.size());
     for (uint32_t ci = 0; ci < pass.commands.size(); ++ci) {
         const Command& c = pass.commands[ci];
         const Vertex* v = pass.vertices.data() + c.firstVertex;
         Bounds box{v->x, v->y, v->x, v->y};
         for (uint32_t i = 1; i < c.vertexCount; ++i)
             box.add({v[i].x, v[i].y, v[i].x, v[i].y});
+        commandBounds_[ci] = box;
+        // Drawing this command before a command of b would change the pixels they share.
+        int tests = 0;
+        auto blocks = [&](const Batch& b) {
+            if (!b.bounds.overlaps(box))
+                return false;
+            for (uint32_t m = b.firstCommand; m != kNoCommand; m = nextCommand_[m])
+                if (++tests > kOverlapTests || commandBounds_[m].overlaps(box))
+                    return true;
+            return false;
+        };
         Batch* join = nullptr;
         const size_t stop = batches_.size() > kBatchLookBack ? batches_.size() - kBatchLookBack : 0;
         for (size_t k = batches_.size(); k-- > stop;) {
@@ -296,8 +310,7 @@ void Renderer::execute(Pass& pass) {
                 join = &b;
                 break;
             }
-            // Drawing this command before b would change the pixels they share.
-            if (b.bounds.overlaps(box))
+            if (blocks(b))
                 break;
         }
         if (!join) {

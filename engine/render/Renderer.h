@@ -6,10 +6,10 @@
 // order of global z, submission order kept among equals, and drawn. Commands that share
 // texture, blend function and colour mask go out as one draw call, up to 65536 vertices. A
 // command joins the last batch of its state when it overlaps nothing drawn after that batch
-// (bounding boxes, touching counts as overlapping), since draws that share no pixel may swap;
-// otherwise it starts a new batch. So sprites of one picture cost one draw call however many
-// there are; a list of rows of icon, frame and name costs a call per distinct icon and one
-// for the frames; sprites of two pictures that lie on each other in turn cost one call each.
+// (bounding boxes, touching counts as overlapping; within a bounded look-back), since draws that
+// share no pixel may swap; otherwise it starts a new batch. So sprites of one picture cost one draw call
+// however many there are; a list of rows of icon, frame and name costs a call per distinct icon and one for
+// the frames; sprites of two pictures that lie on each other in turn cost one call each.
 
 #include "engine/core/Director.h"
 #include "engine/core/Math.h"
@@ -151,6 +151,7 @@ private:
     size_t depth_ = 0;
     std::vector<Batch> batches_;
     std::vector<uint32_t> nextCommand_;
+    std::vector<Bounds> commandBounds_;
     std::vector<Vertex> batchVertices_;
     std::vector<uint16_t> batchIndices_;
     std::vector<Capture> captures_;

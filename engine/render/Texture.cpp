@@ -40,14 +40,30 @@ Texture::~Texture() {
         glDeleteTextures(1, &name_);
 }
 
+void Texture::replace(Image image) {
+    if (image.width() != width_ || image.height() != height_ || fromBottom_) {
+        log("Texture", "a %d x %d picture cannot replace a %d x %d one", image.width(), image.height(),
+            width_, height_);
+        return;
+    }
+    pending_ = std::move(image);
+}
+
 unsigned Texture::glName() const {
-    if (name_ || pending_.empty())
+    if (pending_.empty())
         return name_;
     std::vector<uint8_t>& p = pending_.pixels();
     for (size_t i = 0; i < p.size(); i += 4) {
         unsigned a = p[i + 3];
         for (size_t c = 0; c < 3; ++c)
             p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
+    }
+    if (name_) {
+        glBindTexture(GL_TEXTURE_2D, name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        pending_ = Image();
+        return name_;
     }
     name_ = makeTexture(width_, height_, p.data());
     if (!name_)

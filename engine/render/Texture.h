@@ -29,7 +29,13 @@ public:
     // True for what the GL drew: the first row is the bottom one, so a quad's v runs 0 to 1 upwards.
     bool rowsFromBottom() const { return fromBottom_; }
 
-    // The GL texture name, uploading the picture the first time. 0 for an empty texture.
+    // A new picture of the same size in place of the old, for a picture that grows piece by piece
+    // (a page of glyphs): drawing takes it from the next upload on, under the same texture.
+    // Another size is refused with a log line.
+    void replace(Image image);
+
+    // The GL texture name, uploading the picture the first time and after replace(). 0 for an
+    // empty texture.
     unsigned glName() const;
     bool uploaded() const { return name_ != 0; }
 

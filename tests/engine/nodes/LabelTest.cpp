@@ -191,4 +191,48 @@ TEST_F(LabelTest, AWidthWrapsBetweenWords) {
     EXPECT_EQ(label->lineCount(), 1);
 }
 
+// Labels of one font and size draw from one page of glyphs, so they batch; glyphs that a later
+// label adds show although the page was drawn before them.
+TEST_F(LabelTest, LabelsOfOneFontAndSizeShareOnePicture) {
+    struct Case {
+        const char* name;
+        float secondSize;
+        int drawCalls;
+    } cases[] = {{"same size", 18, 1}, {"another size", 24, 2}};
+    auto inkIn = [this](int y0, int y1) {
+        engine::Image screen = renderer->readScreen();
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < kSize; ++x)
+                count += screen.pixel(x, kSize - 1 - y)[0] > 128;
+        return count;
+    };
+    for (const Case& c : cases) {
+        auto first = Label::create("Hi", kFont, 18);
+        first->setTextColor({255, 0, 0});
+        EXPECT_GT(draw(*first).count, 0) << c.name;
+        auto second = Label::create("Wow", kFont, c.secondSize);
+        second->setTextColor({255, 0, 0});
+        second->setAnchorPoint({0, 0});
+        second->setPosition(2, 34);
+        renderer->beginFrame();
+        first->visit(*renderer, {}, 1);
+        second->visit(*renderer, {}, 1);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->drawCalls(), c.drawCalls) << c.name;
+        EXPECT_GT(inkIn(0, 32), 20) << c.name;
+        EXPECT_GT(inkIn(32, kSize), 20) << c.name;
+    }
+}
+
+// A glyph too big for a shared page gets a page of its own rather than nothing.
+TEST_F(LabelTest, HugeTextStillDraws) {
+    auto label = Label::create("W", kFont, 600);
+    label->setTextColor({255, 0, 0});
+    label->setScale(0.08f);
+    Ink ink = draw(*label);
+    EXPECT_GT(ink.count, 100);
+    EXPECT_TRUE(ink.onlyRed);
+}
+
 } // namespace
