@@ -166,6 +166,23 @@ void free(void* p) {
 }
 }
 
+// Pictures drawn in a frame: the distinct textures bound while counting. Draw calls can come
+// down to this number through batching alone; below it only atlases go.
+namespace {
+constexpr int kMaxPictures = 1024;
+GLuint picturesBound[kMaxPictures];
+int pictureCount = 0;
+} // namespace
+
+extern "C" void glBindTexture(GLenum target, GLuint texture) {
+    using Bind = void (*)(GLenum, GLuint);
+    static auto real = reinterpret_cast<Bind>(dlsym(RTLD_NEXT, "glBindTexture"));
+    if (counting && texture != 0 && pictureCount < kMaxPictures &&
+        std::find(picturesBound, picturesBound + pictureCount, texture) == picturesBound + pictureCount)
+        picturesBound[pictureCount++] = texture;
+    real(target, texture);
+}
+
 void* operator new(std::size_t size) {
     return countedNew(size);
 }
@@ -433,7 +450,7 @@ struct Result {
     std::string name;
     bool reached = false;
     double cpuMean = 0, cpuP95 = 0, frameMean = 0;
-    double drawCalls = 0, news = 0, mallocs = 0, logLines = 0;
+    double drawCalls = 0, pictures = 0, news = 0, mallocs = 0, logLines = 0;
 };
 
 // A fresh game up to its title screen, as the platform starts it.
@@ -465,13 +482,14 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
         }
         std::vector<double> cpu;
         cpu.reserve(o.frames);
-        long draws = 0;
+        long draws = 0, pictures = 0;
         double frameTotal = 0;
         newCalls = mallocCalls = 0;
         const long logsBefore = logLines;
         tracing = o.where;
         for (int i = 0; i < o.frames; ++i) {
             double wall = wallSeconds(), start = threadSeconds();
+            pictureCount = 0;
             counting = true;
             director.step(kStep);
             counting = false;
@@ -479,6 +497,7 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             glFinish();
             frameTotal += wallSeconds() - wall;
             draws += renderer.drawCalls();
+            pictures += pictureCount;
         }
         tracing = false;
         if (!o.shots.empty()) {
@@ -494,6 +513,7 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
         r.cpuP95 = 1000 * sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.95 * n))];
         r.frameMean = 1000 * frameTotal / n;
         r.drawCalls = static_cast<double>(draws) / n;
+        r.pictures = static_cast<double>(pictures) / n;
         r.news = static_cast<double>(newCalls) / n;
         r.mallocs = static_cast<double>(mallocCalls) / n;
         r.logLines = static_cast<double>(logLines - logsBefore) / n;
@@ -605,17 +625,17 @@ int main(int argc, char** argv) {
     std::printf(
         "%dx%d, %d frames of 1/60 s per scene after %d unmeasured; allocations on the main thread\n\n",
         options.width, options.height, options.frames, kWarmUpFrames);
-    std::printf(
-        "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Draw calls | new / frame | malloc / "
-        "frame | Log lines / frame |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Draw calls | Pictures | new / "
+                "frame | malloc / "
+                "frame | Log lines / frame |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Result& r : results) {
         if (!r.reached) {
-            std::printf("| %s | did not get there | | | | | | |\n", r.name.c_str());
+            std::printf("| %s | did not get there | | | | | | | |\n", r.name.c_str());
             continue;
         }
-        std::printf("| %s | %.2f | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f |\n", r.name.c_str(), r.cpuMean,
-                    r.cpuP95, r.frameMean, r.drawCalls, r.news, r.mallocs, r.logLines);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", r.name.c_str(),
+                    r.cpuMean, r.cpuP95, r.frameMean, r.drawCalls, r.pictures, r.news, r.mallocs, r.logLines);
     }
     if (options.where)
         printStacks(options.frames * static_cast<long>(results.size()));
