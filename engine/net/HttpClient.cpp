@@ -82,7 +82,9 @@ void deliver(std::shared_ptr<Session> session, Request request, HttpResponse res
                 log("http", "GET %s failed: %s", request.url.c_str(), response.error.c_str());
             else if (!response.succeeded())
                 log("http", "GET %s answered status %ld", request.url.c_str(), response.status);
-            if (request.hasOwner && request.owner.expired())
+            // Held for the call: a handler may remove its own owner from the scene.
+            std::shared_ptr<const void> owner = request.owner.lock();
+            if (request.hasOwner && !owner)
                 return;
             if (request.done)
                 request.done(response);

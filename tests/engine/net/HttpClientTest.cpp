@@ -226,6 +226,26 @@ TEST_F(HttpClientTest, DropsTheCallbackOfAnOwnerThatIsGone) {
     EXPECT_EQ(server_.hits("/icon"), 2);
 }
 
+// A pop-up's handler may remove the pop-up, the owner's last holder, and then go on using it.
+TEST_F(HttpClientTest, KeepsTheOwnerAliveWhileItsCallbackRuns) {
+    server_.route("/feed", {200, "[]", "application/json"});
+    auto holder = std::make_shared<std::string>("waiting");
+    std::string* owner = holder.get();
+    std::weak_ptr<std::string> watch = holder;
+    bool aliveAfterRemoval = false;
+    client().send(
+        server_.url("/feed"), "GET test1",
+        [&](const HttpResponse&) {
+            holder.reset();
+            aliveAfterRemoval = !watch.expired();
+            *owner = "answered";
+        },
+        holder);
+    ASSERT_TRUE(drainUntil([&] { return client().pending() == 0; }));
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_TRUE(watch.expired()) << "released once the callback returned";
+}
+
 // The picture download chain: each response asks for the next one from inside its callback.
 TEST_F(HttpClientTest, ChainsRequestsSentFromCallbacks) {
     constexpr int kLength = 16;
