@@ -5,6 +5,7 @@
 #include "engine/render/Image.h"
 #include "engine/storage/Settings.h"
 #include "tools/promo-service/Catalogue.h"
+#include "tools/promo-service/Pictures.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,6 +29,13 @@
 extern char** environ;
 
 namespace {
+
+// The pictures' text leaves font caches behind that a leak check would count.
+class ReleaseFontCaches : public ::testing::Environment {
+public:
+    void TearDown() override { promoservice::releaseFontCaches(); }
+};
+const auto* const releaseFontCaches = ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 namespace fs = std::filesystem;
 

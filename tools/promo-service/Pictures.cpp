@@ -1,6 +1,7 @@
 #include "tools/promo-service/Pictures.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -184,6 +185,11 @@ std::string Pictures::poster(int turn, bool landscape, const std::string& gameNa
     cairo_stroke(cr.get());
     centredText(cr.get(), "GET IT", buttonX, buttonY, 44, 300, white, {0.18, 0.55, 0.12});
     return encode(surface.get());
+}
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 } // namespace promoservice

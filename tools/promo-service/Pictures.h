@@ -23,4 +23,8 @@ private:
     std::string packDir_;
 };
 
+// Drops cairo's and fontconfig's caches of the text drawing, so that a leak check at exit sees
+// only real leaks. No cairo object may be alive.
+void releaseFontCaches();
+
 } // namespace promoservice

@@ -2,6 +2,7 @@
 // without the maker's real one: `donut-kitchen --promo-host http://127.0.0.1:PORT`.
 #include "tools/promo-service/Catalogue.h"
 #include "tools/promo-service/HttpServer.h"
+#include "tools/promo-service/Pictures.h"
 
 #include <unistd.h>
 
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         promoservice::HttpServer server(static_cast<uint16_t>(port));
         const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
         const promoservice::Catalogue catalogue(base, pack);
+        // Everything is drawn: the rest of the run answers from memory.
+        promoservice::releaseFontCaches();
         std::printf("listening on %s\n", base.c_str());
         std::fflush(stdout);
         server.run(

@@ -1,5 +1,6 @@
 #include "tools/promo-service/Catalogue.h"
 #include "tools/promo-service/HttpServer.h"
+#include "tools/promo-service/Pictures.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +20,13 @@
 using namespace promoservice;
 
 namespace {
+
+// The pictures' text leaves font caches behind that a leak check would count.
+class ReleaseFontCaches : public ::testing::Environment {
+public:
+    void TearDown() override { promoservice::releaseFontCaches(); }
+};
+const auto* const releaseFontCaches = ::testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 // ---- Request heads ----
 
