@@ -95,14 +95,18 @@ void ActionManager::update(double dt) {
 void ActionManager::compact() {
     if (!hasDead_)
         return;
-    // Move the dead out first: destroying an action can release a node whose destructor
-    // calls back into this manager.
-    std::vector<std::unique_ptr<Action>> graveyard;
-    auto it = std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e.dead; });
-    for (auto j = it; j != entries_.end(); ++j)
-        graveyard.push_back(std::move(j->action));
-    entries_.erase(it, entries_.end());
     hasDead_ = false;
+    // Move the dead out first: destroying an action can release a node whose destructor
+    // calls back into this manager, which compacts again (into the emptied graveyard).
+    std::vector<std::unique_ptr<Action>> dying;
+    dying.swap(graveyard_);
+    for (Entry& e : entries_)
+        if (e.dead)
+            dying.push_back(std::move(e.action));
+    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
+    dying.clear();
+    if (graveyard_.capacity() < dying.capacity())
+        graveyard_.swap(dying);
 }
 
 } // namespace engine

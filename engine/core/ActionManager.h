@@ -33,6 +33,8 @@ private:
     void compact();
 
     std::vector<Entry> entries_;
+    // Kept for its capacity: compact() moves the dead actions here before releasing them.
+    std::vector<std::unique_ptr<Action>> graveyard_;
     bool updating_ = false;
     bool hasDead_ = false;
 };

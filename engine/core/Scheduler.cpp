@@ -21,6 +21,7 @@ void Scheduler::schedule(Node* target, std::function<void(float)> fn, const std:
             e.delay = delay;
             e.delayDone = delay <= 0;
             e.elapsed = 0;
+            ++e.generation;
             return;
         }
     entries_.push_back(
@@ -75,8 +76,7 @@ void Scheduler::update(double dt) {
             entries_[i].elapsed -= entries_[i].delay;
             entries_[i].delayDone = true;
             // The first call comes at the end of the delay; the interval counts from there.
-            auto fn = entries_[i].fn;
-            fn(static_cast<float>(entries_[i].delay));
+            call(i, static_cast<float>(entries_[i].delay));
             if (entries_[i].dead)
                 continue;
             if (entries_[i].remaining == 0) {
@@ -89,8 +89,7 @@ void Scheduler::update(double dt) {
         if (entries_[i].interval <= 0) {
             if (entries_[i].elapsed > 0) {
                 entries_[i].elapsed = 0;
-                auto fn = entries_[i].fn;
-                fn(static_cast<float>(dt));
+                call(i, static_cast<float>(dt));
                 if (!entries_[i].dead && entries_[i].remaining != kForever && entries_[i].remaining-- == 0)
                     entries_[i].dead = true;
             }
@@ -98,8 +97,7 @@ void Scheduler::update(double dt) {
         }
         while (!entries_[i].dead && entries_[i].elapsed + kEpsilon >= entries_[i].interval) {
             entries_[i].elapsed -= entries_[i].interval;
-            auto fn = entries_[i].fn;
-            fn(static_cast<float>(entries_[i].interval));
+            call(i, static_cast<float>(entries_[i].interval));
             if (entries_[i].dead)
                 break;
             if (entries_[i].remaining != kForever && entries_[i].remaining-- == 0)
@@ -110,12 +108,31 @@ void Scheduler::update(double dt) {
     compact();
 }
 
+// The callback leaves its entry for the call: the vector may grow under it, and its key may be
+// scheduled again, which would otherwise destroy the closure that is running. No copy, so no
+// allocation however much it captures.
+void Scheduler::call(size_t i, float dt) {
+    std::function<void(float)> fn = std::move(entries_[i].fn);
+    const unsigned generation = entries_[i].generation;
+    fn(dt);
+    if (entries_[i].generation == generation)
+        entries_[i].fn = std::move(fn);
+}
+
 void Scheduler::compact() {
-    auto it = std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e.dead; });
-    if (it == entries_.end())
+    if (std::none_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }))
         return;
-    std::vector<Entry> graveyard(std::make_move_iterator(it), std::make_move_iterator(entries_.end()));
-    entries_.erase(it, entries_.end());
+    // Callbacks leave the vector before they are released: a closure may hold the last owner of a
+    // node whose destructor unschedules, which compacts again (into the emptied graveyard).
+    std::vector<std::function<void(float)>> dying;
+    dying.swap(graveyard_);
+    for (Entry& e : entries_)
+        if (e.dead)
+            dying.push_back(std::move(e.fn));
+    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
+    dying.clear();
+    if (graveyard_.capacity() < dying.capacity())
+        graveyard_.swap(dying);
 }
 
 } // namespace engine

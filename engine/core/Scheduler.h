@@ -12,7 +12,8 @@ class Node;
 // Timed callbacks of nodes, driven only by update(dt). An interval shorter than a frame
 // catches up: a 0.01 s timer fires about 100 times a second, several times in one frame.
 // Iteration meets mutation here: callbacks may schedule and unschedule. Unscheduled entries are
-// marked and released after the walk; entries added during the walk first run next frame.
+// marked and released after the walk; entries added during the walk first run next frame. A
+// callback is moved out of its entry while it runs, so it may replace its own key.
 class Scheduler {
 public:
     static constexpr unsigned kForever = 0xffffffffu;
@@ -39,10 +40,15 @@ private:
         unsigned remaining;
         bool delayDone;
         bool dead = false;
+        // Counts replacements of fn, so a call knows whether to put its callback back.
+        unsigned generation = 0;
     };
+    void call(size_t i, float dt);
     void compact();
 
     std::vector<Entry> entries_;
+    // Kept for its capacity: compact() moves the dead callbacks here before releasing them.
+    std::vector<std::function<void(float)>> graveyard_;
     bool updating_ = false;
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -67,6 +70,21 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
     seconds(1);
     EXPECT_EQ(a, 3) << "the catch-up loop stops once unscheduled";
     EXPECT_LE(b, 2);
+}
+
+// The running closure must outlive its own replacement: it captures enough to live on the heap,
+// and reads its capture after scheduling its key again (ASan sees a use after free).
+TEST_F(SchedulerTest, ACallbackMayReplaceItsOwnKey) {
+    std::vector<std::string> calls;
+    const std::string name(40, 'a');
+    node->schedule(
+        [&, name](float) {
+            node->schedule([&](float) { calls.push_back("second"); }, "t", 0.0f);
+            calls.push_back(name);
+        },
+        "t", 0.0f);
+    seconds(3.0 / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{name, "second", "second"}));
 }
 
 TEST_F(SchedulerTest, CallbacksOfARemovedNodeStop) {
