@@ -88,14 +88,14 @@ std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const std::vector<uint8
     return std::nullopt;
 }
 
-const char* text(const rapidjson::Value& object, const char* member) {
+} // namespace
+
+const char* textMember(const rapidjson::Value& object, const char* member) {
     auto it = object.FindMember(member);
     if (it == object.MemberEnd() || !it->value.IsString())
         return nullptr;
     return it->value.GetString();
 }
-
-} // namespace
 
 std::string endpoint(const char* path) {
     return promoServiceHost + path;
@@ -136,7 +136,8 @@ int loadGameList(const std::string& json) {
     // Check every entry before storing any, so a bad entry cannot leave the tables half new.
     for (int i = 0; i < count; ++i) {
         const auto& g = games[static_cast<rapidjson::SizeType>(i)];
-        if (!g.IsObject() || !text(g, "icon") || !text(g, "ituneslink") || !text(g, "appname")) {
+        if (!g.IsObject() || !textMember(g, "icon") || !textMember(g, "ituneslink") ||
+            !textMember(g, "appname")) {
             engine::log(kTag, "game list entry %d is not three texts", i);
             return 0;
         }
@@ -151,11 +152,11 @@ int loadGameList(const std::string& json) {
     }
     for (int i = 0; i < count; ++i) {
         const auto& g = games[static_cast<rapidjson::SizeType>(i)];
-        if (webStrIconURL[i] != text(g, "icon"))
+        if (webStrIconURL[i] != textMember(g, "icon"))
             webTexture[i] = nullptr;
-        webStrIconURL[i] = text(g, "icon");
-        webStrMoregameURL[i] = text(g, "ituneslink");
-        webStrName[i] = text(g, "appname");
+        webStrIconURL[i] = textMember(g, "icon");
+        webStrMoregameURL[i] = textMember(g, "ituneslink");
+        webStrName[i] = textMember(g, "appname");
         engine::log(kTag, "URL Value icon is%d: %s", i, webStrIconURL[i].c_str());
         engine::log(kTag, "URL Value ituneslink is%d: %s", i, webStrMoregameURL[i].c_str());
         engine::log(kTag, "URL Value appname is%d: %s", i, webStrName[i].c_str());
@@ -175,8 +176,8 @@ std::optional<PosterEntry> readPoster(const std::string& json, int turn, int ori
     const auto& last = list->value[list->value.Size() - 1];
     if (!last.IsObject())
         return std::nullopt;
-    const char* picture = text(last, orientation == 1 ? "bannerlandscape" : "bannerportrait");
-    const char* link = text(last, "ituneslink");
+    const char* picture = textMember(last, orientation == 1 ? "bannerlandscape" : "bannerportrait");
+    const char* link = textMember(last, "ituneslink");
     if (!picture || !link)
         return std::nullopt;
     return PosterEntry{picture, link};

@@ -51,6 +51,8 @@ void request(const std::string& url, Popup* popup, void (Popup::*handler)(const 
 // Parses a feed that should be a JSON object; false when it is not one. A text nested far
 // deeper than any feed is refused unparsed (the parser recurses).
 bool parseObject(rapidjson::Document& doc, const std::string& text);
+// The member's text, or null when the member is missing or is not a text.
+const char* textMember(const rapidjson::Value& object, const char* member);
 
 // The saved feed read back whole; empty when missing. Fewer than 3 bytes means "no feed".
 std::string readFeedFile(const std::string& name);

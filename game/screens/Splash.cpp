@@ -60,13 +60,6 @@ Vec2 centreOf(const Node* node) {
     return {node->contentSize().width / 2, node->contentSize().height / 2};
 }
 
-const char* text(const rapidjson::Value& object, const char* member) {
-    auto it = object.FindMember(member);
-    if (it == object.MemberEnd() || !it->value.IsString())
-        return nullptr;
-    return it->value.GetString();
-}
-
 } // namespace
 
 std::shared_ptr<Scene> Splash::createScene() {
@@ -390,14 +383,14 @@ void Splash::loadDataWithRapidJson(const HttpResponse&) {
     const auto& games = list->value;
     // Every element is checked before any is stored: the feed comes from the network.
     for (const auto& game : games.GetArray()) {
-        if (!game.IsObject() || !text(game, "icon") || !text(game, "ituneslink")) {
+        if (!game.IsObject() || !promo::textMember(game, "icon") || !promo::textMember(game, "ituneslink")) {
             log(kLogTag, "new-game feed element is not two texts");
             return;
         }
     }
     // Each element overwrites the one before: the last one is the new game.
     for (rapidjson::SizeType i = 0; i < games.Size(); ++i) {
-        webStrIconURL1[1] = text(games[i], "icon");
+        webStrIconURL1[1] = promo::textMember(games[i], "icon");
         log(kLogTag, "URL Value icon is%d: %s", static_cast<int>(i), webStrIconURL1[1].c_str());
     }
     getProfilePictureFromServer(webStrIconURL1[1]);
