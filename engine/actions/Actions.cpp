@@ -180,6 +180,14 @@ protected:
     void perform() override { target_->removeFromParent(true); }
 };
 
+std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& list) {
+    std::vector<ActionPtr> copy;
+    copy.reserve(list.size());
+    for (const auto& a : list)
+        copy.push_back(a->clone());
+    return copy;
+}
+
 class Sequence : public Action {
 public:
     explicit Sequence(std::vector<ActionPtr> list) : list_(std::move(list)) {
@@ -206,12 +214,7 @@ public:
         done_ = true;
         return left;
     }
-    ActionPtr clone() const override {
-        std::vector<ActionPtr> copy;
-        for (auto& a : list_)
-            copy.push_back(a->clone());
-        return std::make_unique<Sequence>(std::move(copy));
-    }
+    ActionPtr clone() const override { return std::make_unique<Sequence>(cloneAll(list_)); }
     double duration() const override { return duration_; }
 
 private:
@@ -247,12 +250,7 @@ public:
         done_ = true;
         return left;
     }
-    ActionPtr clone() const override {
-        std::vector<ActionPtr> copy;
-        for (auto& a : list_)
-            copy.push_back(a->clone());
-        return std::make_unique<Together>(std::move(copy));
-    }
+    ActionPtr clone() const override { return std::make_unique<Together>(cloneAll(list_)); }
     double duration() const override { return duration_; }
 
 private:
