@@ -166,6 +166,8 @@ TEST_F(PopupTest, ExitAndVideoButtons) {
         PopupScreen* screen = openScreen();
         const engine::Scene* screenScene = Director::get().runningScene();
         RingAlertExtra* popup = screen->open(c.variant);
+        // Exit-now replaces the scene that owns the pop-up; it is kept here to read where it went.
+        std::shared_ptr<engine::Node> keep = popup->shared_from_this();
         EXPECT_EQ(popup->localZOrder(), 101);
         runFor(1.0);
         recordingHost().clear();
