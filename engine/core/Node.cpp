@@ -91,7 +91,9 @@ void Node::setLocalZOrder(int z) {
 void Node::sortChildrenIfNeeded() {
     if (!childrenDirty_)
         return;
-    std::stable_sort(children_.begin(), children_.end(), [](auto& a, auto& b) {
+    // Arrival numbers are unique, so the order is total and a plain sort keeps it: no stable
+    // sort's temporary buffer each time a child comes or changes its z.
+    std::sort(children_.begin(), children_.end(), [](auto& a, auto& b) {
         return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->arrival_ < b->arrival_;
     });
     childrenDirty_ = false;
