@@ -354,10 +354,26 @@ bool openAds() {
     return true;
 }
 
+// The finger scrolling the more-games list: down at the list's middle before the measured
+// frames, then a move every frame, up and down by a third of the screen each second.
+void dragFrame(int frame) {
+    const Size size = Director::get().visibleSize();
+    const float x = size.width / 2, middle = size.height / 2;
+    if (frame < 0) {
+        EventDispatcher::get().queueTouchBegan(0, {x, middle});
+        return;
+    }
+    const float phase = static_cast<float>(frame % 120) / 60.0f;
+    const float offset = (phase < 1 ? phase : 2 - phase) - 0.5f;
+    EventDispatcher::get().queueTouchMoved(0, {x, middle + offset * size.height / 3});
+}
+
 struct SceneCase {
     const char* name;
     // From the title screen just launched to the moment measured; false when it did not get there.
     bool (*reach)();
+    // Input before each measured frame (and with -1 once before them); null: none.
+    void (*input)(int frame) = nullptr;
 };
 
 const SceneCase kScenes[] = {
@@ -380,6 +396,7 @@ const SceneCase kScenes[] = {
     {"RingAlertExtra51", [] { return openPopup(RingAlertExtra::kExit); }},
     {"MyAds", openAds},
     {"RingAlert_MoreGame", openMoreGames},
+    {"RingAlert_MoreGame+drag", openMoreGames, dragFrame},
 };
 
 struct Options {
@@ -476,7 +493,11 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
     if (r.reached) {
         director.setDrawingEnabled(true);
         gl.bindScreen();
+        if (c.input)
+            c.input(-1);
         for (int i = 0; i < kWarmUpFrames; ++i) {
+            if (c.input)
+                c.input(i);
             director.step(kStep);
             glFinish();
         }
@@ -489,6 +510,8 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
         tracing = o.where;
         for (int i = 0; i < o.frames; ++i) {
             double wall = wallSeconds(), start = threadSeconds();
+            if (c.input)
+                c.input(kWarmUpFrames + i);
             pictureCount = 0;
             counting = true;
             director.step(kStep);
@@ -500,6 +523,10 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             pictures += pictureCount;
         }
         tracing = false;
+        if (c.input) {
+            EventDispatcher::get().queueTouchEnded(0, {0, 0});
+            director.step(kStep);
+        }
         if (!o.shots.empty()) {
             std::filesystem::create_directories(o.shots);
             const std::string path = o.shots + "/" + c.name + ".png";

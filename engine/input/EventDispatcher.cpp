@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
 
 namespace engine {
 
@@ -78,7 +78,18 @@ void EventDispatcher::refreshOrder() {
     Scene* scene = Director::get().runningScene();
     if (!scene)
         return;
-    std::unordered_map<const Node*, size_t> rank;
+    // Every event walks the whole scene: only the listeners' nodes are looked up, in storage
+    // kept from the last event, so a finger dragging across the screen allocates nothing.
+    constexpr size_t kUnreached = SIZE_MAX;
+    ranks_.clear();
+    for (const Entry& e : entries_)
+        ranks_.push_back({e.raw, kUnreached});
+    std::sort(ranks_.begin(), ranks_.end());
+    ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
+    auto rankOf = [this](const Node* n) {
+        auto it = std::lower_bound(ranks_.begin(), ranks_.end(), std::pair<const Node*, size_t>{n, 0});
+        return it != ranks_.end() && it->first == n ? it : ranks_.end();
+    };
     size_t counter = 0;
     auto walk = [&](auto& self, Node* n) -> void {
         n->sortChildrenIfNeeded();
@@ -86,19 +97,30 @@ void EventDispatcher::refreshOrder() {
         size_t i = 0;
         for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i)
             self(self, kids[i].get());
-        rank[n] = counter++;
+        if (auto it = rankOf(n); it != ranks_.end())
+            it->second = counter;
+        ++counter;
         for (; i < kids.size(); ++i)
             self(self, kids[i].get());
     };
     walk(walk, scene);
-    for (auto& e : entries_)
-        if (rank.count(e.raw))
-            ordered_.push_back(e);
-    std::stable_sort(ordered_.begin(), ordered_.end(), [&](const Entry& a, const Entry& b) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        size_t rank = rankOf(entries_[i].raw)->second;
+        if (rank == kUnreached)
+            continue;
+        ordered_.push_back(entries_[i]);
+        ordered_.back().rank = rank;
+        ordered_.back().arrival = i;
+    }
+    // Listeners of one node keep the order they came in: with that the order is total, and a
+    // plain sort (no stable sort's buffer) does.
+    std::sort(ordered_.begin(), ordered_.end(), [](const Entry& a, const Entry& b) {
         float za = a.raw->globalZOrder(), zb = b.raw->globalZOrder();
         if (za != zb)
             return za > zb;
-        return rank[a.raw] > rank[b.raw];
+        if (a.rank != b.rank)
+            return a.rank > b.rank;
+        return a.arrival < b.arrival;
     });
 }
 

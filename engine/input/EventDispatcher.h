@@ -47,6 +47,9 @@ private:
         std::shared_ptr<Listener> listener;
         std::weak_ptr<Node> node;
         const Node* raw;
+        // Set by refreshOrder: where the node comes in drawing order, and where the entry came.
+        size_t rank = 0;
+        size_t arrival = 0;
     };
 
     void dispatch(const RawEvent& e);
@@ -57,6 +60,8 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Entry> ordered_;
+    // Nodes with listeners, by address, and their drawing rank; kept for its capacity.
+    std::vector<std::pair<const Node*, size_t>> ranks_;
     std::vector<RawEvent> queue_;
     std::vector<RawEvent> delivering_;
     std::map<int, Touch> touches_;

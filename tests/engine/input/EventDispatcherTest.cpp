@@ -45,10 +45,12 @@ TEST_F(InputTest, TopMostNodeHearsFirstAndViewYIsFlipped) {
     recorder(high, "high");
     recorder(child, "child");
     recorder(front, "front");
+    // A second listener of one node hears after the first.
+    recorder(high, "again");
     EventDispatcher::get().queueTouchBegan(0, {10, 24});
     EXPECT_EQ(log, "") << "input waits for the step";
     step();
-    EXPECT_EQ(log, "front@1000 high@1000 child@1000 low@1000 ");
+    EXPECT_EQ(log, "front@1000 high@1000 again@1000 child@1000 low@1000 ");
 }
 
 TEST_F(InputTest, DisabledListenersAndNodesOutsideTheSceneHearNothing) {
