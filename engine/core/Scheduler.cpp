@@ -85,6 +85,12 @@ void Scheduler::update(double dt) {
             }
             if (entries_[i].remaining != kForever)
                 --entries_[i].remaining;
+            // A per-frame callback has had this frame's call; the rounding left of the delay
+            // must not buy it a second one.
+            if (entries_[i].interval <= 0) {
+                entries_[i].elapsed = 0;
+                continue;
+            }
         }
         if (entries_[i].interval <= 0) {
             if (entries_[i].elapsed > 0) {

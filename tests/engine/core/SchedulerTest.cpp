@@ -49,6 +49,32 @@ TEST_F(SchedulerTest, OnceFiresInTheFrameThatCrossesItsDelay) {
     EXPECT_EQ(firedAt, std::vector<unsigned long>{30});
 }
 
+// After its delay a callback fires once in the frame that crosses it, then keeps its own pace:
+// a per-frame callback once a frame, whatever rounding the sum of the frames left over the delay.
+TEST_F(SchedulerTest, DelayedCallbacksStartInTheFrameThatCrossesTheDelay) {
+    struct Case {
+        float interval;
+        double delay, frame;
+        std::vector<unsigned long> firedAt;
+    };
+    const Case cases[] = {
+        {0, 17.0 / 60, 1.0 / 60, {17, 18, 19}},
+        {0, 1.0, 1.0 / 60, {60, 61, 62}},
+        {0, 0.25, 0.3, {1, 2, 3}},
+        {0.5f, 1.0, 1.0 / 60, {60, 90, 120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval << ", delay " << c.delay);
+        std::vector<unsigned long> firedAt;
+        const unsigned long start = Director::get().frames();
+        node->schedule([&](float) { firedAt.push_back(Director::get().frames() - start); }, "d", c.interval,
+                       2, c.delay);
+        for (int i = 0; i < 200; ++i)
+            Director::get().step(c.frame);
+        EXPECT_EQ(firedAt, c.firedAt);
+    }
+}
+
 TEST_F(SchedulerTest, RepeatCountsCallsAfterTheFirst) {
     int calls = 0;
     node->schedule([&](float) { ++calls; }, "r", 0.1f, 2);
