@@ -16,13 +16,14 @@ public:
     MoveBy(double d, Vec2 delta) : IntervalAction(d), delta_(delta) {}
     void update(float t) override {
         start_ += target_->position() - previous_;
-        previous_ = start_ + delta_ * t;
+        previous_ = t >= 1 ? end() : start_ + delta_ * t;
         target_->setPosition(previous_);
     }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration(), delta_); }
 
 protected:
     void begin() override { start_ = previous_ = target_->position(); }
+    virtual Vec2 end() const { return start_ + delta_; }
     Vec2 delta_, start_, previous_;
 };
 
@@ -34,9 +35,13 @@ public:
 protected:
     void begin() override {
         MoveBy::begin();
+        origin_ = start_;
         delta_ = to_ - start_;
     }
-    Vec2 to_;
+    // The goal itself, not start + (goal - start), which misses it by float rounding; plus what
+    // other actions moved the node meanwhile.
+    Vec2 end() const override { return to_ + (start_ - origin_); }
+    Vec2 to_, origin_;
 };
 
 class JumpBy : public IntervalAction {
@@ -49,13 +54,14 @@ public:
             frac = 0;
         float y = height_ * 4 * frac * (1 - frac);
         start_ += target_->position() - previous_;
-        previous_ = start_ + delta_ * t + Vec2{0, y};
+        previous_ = t >= 1 ? end() : start_ + delta_ * t + Vec2{0, y};
         target_->setPosition(previous_);
     }
     ActionPtr clone() const override { return std::make_unique<JumpBy>(duration(), delta_, height_, jumps_); }
 
 protected:
     void begin() override { start_ = previous_ = target_->position(); }
+    virtual Vec2 end() const { return start_ + delta_; }
     Vec2 delta_, start_, previous_;
     float height_;
     int jumps_;
@@ -69,9 +75,11 @@ public:
 protected:
     void begin() override {
         JumpBy::begin();
+        origin_ = start_;
         delta_ = to_ - start_;
     }
-    Vec2 to_;
+    Vec2 end() const override { return to_ + (start_ - origin_); }
+    Vec2 to_, origin_;
 };
 
 class RotateBy : public IntervalAction {
@@ -110,7 +118,10 @@ public:
     ScaleTo(double d, float sx, float sy, bool relative)
         : IntervalAction(d), x_(sx), y_(sy), relative_(relative) {}
     void update(float t) override {
-        target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
+        if (t >= 1)
+            target_->setScale(endX_, endY_);
+        else
+            target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(duration(), x_, y_, relative_); }
 

@@ -66,7 +66,7 @@ public:
     ProgressFromTo(double d, float from, float to) : IntervalAction(d), from_(from), to_(to) {}
     void update(float t) override {
         if (bar_)
-            bar_->setPercentage(from_ + (to_ - from_) * t);
+            bar_->setPercentage(t >= 1 ? to_ : from_ + (to_ - from_) * t);
     }
     ActionPtr clone() const override { return std::make_unique<ProgressFromTo>(duration(), from_, to_); }
 

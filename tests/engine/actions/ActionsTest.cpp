@@ -147,6 +147,53 @@ TEST_F(ActionsTest, ValuesAtChosenTimes) {
     }
 }
 
+// start + (goal - start) misses a float goal by rounding; a "to" action ends on the goal itself.
+TEST_F(ActionsTest, GoalsAreReachedExactly) {
+    struct Case {
+        const char* name;
+        std::function<ActionPtr()> make;
+        Vec2 position;
+        float scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {"moveTo",
+         [] {
+             return moveTo(0.5, {0.95f, 0.123f});
+         },
+         {0.95f, 0.123f},
+         599.3f,
+         599.3f},
+        {"jumpTo",
+         [] {
+             return jumpTo(0.5, {599.3f, 0.3f}, 40, 3);
+         },
+         {599.3f, 0.3f},
+         599.3f,
+         599.3f},
+        {"scaleTo", [] { return scaleTo(0.5, 0.92f); }, {13.7f, 261.7f}, 0.92f, 0.92f},
+        {"scaleTo x and y", [] { return scaleTo(0.5, 0.3f, 1.1f); }, {13.7f, 261.7f}, 0.3f, 1.1f},
+        {"bounceOut moveTo",
+         [] {
+             return bounceOut(moveTo(0.5, {0.7f, 13.7f}));
+         },
+         {0.7f, 13.7f},
+         599.3f,
+         599.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto n = scene->addChild(Node::create());
+        n->setPosition(13.7f, 261.7f);
+        n->setScale(599.3f);
+        run(n, c.make());
+        frames(31);
+        EXPECT_EQ(n->position(), c.position);
+        EXPECT_EQ(n->scaleX(), c.scaleX);
+        EXPECT_EQ(n->scaleY(), c.scaleY);
+        n->removeFromParent();
+    }
+}
+
 TEST_F(ActionsTest, LeftoverTimePassesThroughASequence) {
     // 0.7 s + 0.5 s: the call lands in the frame that crosses 1.2 s, i.e. frame 72.
     unsigned long calledAt = 0;
