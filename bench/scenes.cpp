@@ -1,9 +1,11 @@
 // Frame cost of every screen of the game, drawn headless: each scene is reached through the
 // game's own start (the application object, the title screen, the navigation) at fixed 1/60 s
-// steps without drawing, then drawn for a number of frames. Prints, per scene, the main thread's
-// CPU time per frame (mean and 95th percentile), the frame's time until the GL has drawn it,
-// draw calls per frame, and heap allocations per frame on the main thread: calls of the global
-// operator new, and of malloc from anyone (the GL driver included).
+// steps without drawing, then drawn for a number of frames. The more-games list is measured a
+// second time while a finger scrolls it, and a label whose text changes every frame stands in
+// for the scores and countdowns to come. Prints, per scene, the main thread's CPU time per frame
+// (mean and 95th percentile), the frame's time until the GL has drawn it, draw calls and the
+// pictures drawn per frame, and heap allocations per frame on the main thread: calls of the
+// global operator new, and of malloc from anyone (the GL driver included).
 //
 //   scenes [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | --where-malloc]
 //
@@ -15,6 +17,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/nodes/Label.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -368,6 +371,20 @@ void dragFrame(int frame) {
     EventDispatcher::get().queueTouchMoved(0, {x, middle + offset * size.height / 3});
 }
 
+// Not a screen yet: a label whose text changes every frame, as a score or a countdown does.
+bool openScoreLabel() {
+    runFor(1);
+    auto scene = Scene::create();
+    auto* label = scene->addChild(Label::create("Score 0", "Arial_Rounded_MT_Bold.ttf", 40));
+    label->setPosition(540, 960);
+    auto score = std::make_shared<int>(0);
+    label->schedule([label, score](float) { label->setString("Score " + std::to_string(++*score)); }, "score",
+                    0);
+    Director::get().replaceScene(scene);
+    runFor(2);
+    return true;
+}
+
 struct SceneCase {
     const char* name;
     // From the title screen just launched to the moment measured; false when it did not get there.
@@ -397,6 +414,7 @@ const SceneCase kScenes[] = {
     {"MyAds", openAds},
     {"RingAlert_MoreGame", openMoreGames},
     {"RingAlert_MoreGame+drag", openMoreGames, dragFrame},
+    {"ScoreLabel", openScoreLabel},
 };
 
 struct Options {

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -23,9 +24,8 @@ constexpr size_t kMaxGlyphs = 65536 / 4;
 
 // Only well-formed sequences give code points: a stray or truncated byte from a feed is dropped
 // rather than guessed at.
-std::vector<char32_t> decodeUtf8(std::string_view s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
+void decodeUtf8(std::string_view s, std::vector<char32_t>& out) {
+    out.clear();
     size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
@@ -54,7 +54,6 @@ std::vector<char32_t> decodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += len;
     }
-    return out;
 }
 
 // Faces are opened once per file and kept: a game has one or two fonts. Main thread only.
@@ -352,7 +351,9 @@ void Label::setMaxLineWidth(float width) {
 void Label::layout() {
     local_.clear();
     indices_.clear();
-    page_.reset();
+    // The page stays while the label lays out again: a label that changes its text every frame
+    // keeps drawing from the page that already holds its glyphs.
+    std::shared_ptr<GlyphPage> keep = std::move(page_);
     lines_ = 0;
     FT_Face face = face_;
     if (!face || text_.empty()) {
@@ -368,10 +369,16 @@ void Label::layout() {
 
     Strike& strike = strikeOf(face, pixels);
     // The distinct glyphs with ink, in order of first use: what the page must hold.
-    std::vector<std::pair<FT_UInt, const Glyph*>> inked;
-    std::unordered_set<FT_UInt> seen;
-    std::vector<Placed> placed;
-    std::vector<float> lineWidths;
+    // Scratch kept from layout to layout (main thread only), so new text costs no allocation
+    // once its glyphs are known.
+    static std::vector<std::pair<FT_UInt, const Glyph*>> inked;
+    static std::vector<Placed> placed;
+    static std::vector<float> lineWidths;
+    static std::vector<char32_t> codePoints;
+    inked.clear();
+    placed.clear();
+    lineWidths.clear();
+    decodeUtf8(text_, codePoints);
     float pen = 0;
     FT_UInt previous = 0;
     // The space at which the current line may break, as an index into `placed`.
@@ -382,7 +389,7 @@ void Label::layout() {
         previous = 0;
         breakAt = SIZE_MAX;
     };
-    for (char32_t cp : decodeUtf8(text_)) {
+    for (char32_t cp : codePoints) {
         if (cp == '\n') {
             endLine();
             continue;
@@ -391,7 +398,8 @@ void Label::layout() {
         if (index == 0)
             continue;
         const Glyph& g = strike.glyph(face, index);
-        if (g.width > 0 && seen.insert(index).second)
+        if (g.width > 0 &&
+            std::none_of(inked.begin(), inked.end(), [index](auto& k) { return k.first == index; }))
             inked.emplace_back(index, &g);
         float x = pen;
         if (previous && FT_HAS_KERNING(face)) {
