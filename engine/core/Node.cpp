@@ -122,6 +122,16 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+    Affine t = nodeToWorldTransform();
+    float det = t.a * t.d - t.b * t.c;
+    if (det == 0 || !std::isfinite(det)) {
+        constexpr float far = std::numeric_limits<float>::infinity();
+        return {far, far};
+    }
+    return t.inverted().apply(world);
+}
+
 Action* Node::runAction(std::unique_ptr<Action> action) {
     if (!action)
         return nullptr;

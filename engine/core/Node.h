@@ -88,7 +88,9 @@ public:
     Affine nodeToParentTransform() const;
     Affine nodeToWorldTransform() const;
     Affine worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
-    Vec2 convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
+    // A node collapsed to a line or a point (a scale of 0) holds no world point: every point lands
+    // at infinity, outside any box, rather than where an identity would put it.
+    Vec2 convertToNodeSpace(Vec2 world) const;
     Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
     // The axis-aligned box of the transformed content, in the parent's space.
     Rect boundingBox() const {

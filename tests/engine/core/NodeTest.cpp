@@ -35,10 +35,9 @@ TEST_F(NodeTest, BoundingBoxAndSpacesFollowTheTransform) {
         Rect box;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f}, 1, 1, 0, {50, 80, 100, 40}},
-        {{0, 0}, 2, 1, 0, {100, 100, 200, 40}},
-        {{0.5f, 0.5f}, 1, 1, 90, {80, 50, 40, 100}},
-        {{0.5f, 0.5f}, -1, 1, 0, {50, 80, 100, 40}},
+        {{0.5f, 0.5f}, 1, 1, 0, {50, 80, 100, 40}},           {{0, 0}, 2, 1, 0, {100, 100, 200, 40}},
+        {{0.5f, 0.5f}, 1, 1, 90, {80, 50, 40, 100}},          {{0.5f, 0.5f}, -1, 1, 0, {50, 80, 100, 40}},
+        {{0, 0}, 1, 1, 45, {100, 29.289f, 98.995f, 98.995f}},
     };
     for (const auto& c : cases) {
         auto n = Node::create();
@@ -64,6 +63,27 @@ TEST_F(NodeTest, PositiveRotationTurnsClockwiseAndConversionsRoundTrip) {
     // The child's +x axis points down the screen after a clockwise quarter turn.
     expectNear(child->convertToWorldSpace({10, 0}), {200, 280});
     expectNear(child->convertToNodeSpace(child->convertToWorldSpace({3, 7})), {3, 7});
+}
+
+// A pop-up that springs in from a scale of 0 must not take taps meanwhile: an identity in
+// place of the missing inverse put every world point inside it near the origin.
+TEST_F(NodeTest, ACollapsedNodeHoldsNoWorldPoint) {
+    struct Case {
+        const char* name;
+        float parentScale, scaleX, scaleY;
+    };
+    const Case cases[] = {{"scale 0", 1, 0, 0}, {"flat", 1, 1, 0}, {"parent at scale 0", 0, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = scene->addChild(Node::create());
+        parent->setScale(c.parentScale);
+        auto board = parent->addChild(Node::create());
+        board->setContentSize({200, 200});
+        board->setScale(c.scaleX, c.scaleY);
+        Vec2 local = board->convertToNodeSpace({10, 10});
+        EXPECT_FALSE(Rect(0, 0, 200, 200).containsPoint(local)) << local.x << ", " << local.y;
+        parent->removeFromParent();
+    }
 }
 
 TEST_F(NodeTest, ChildrenAreOrderedByLocalZThenArrival) {
