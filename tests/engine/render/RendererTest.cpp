@@ -114,6 +114,30 @@ TEST_F(RendererTest, CommandsBatchAcrossOthersOnlyWhereTheyDoNotOverlap) {
     }
 }
 
+// A page of glyphs grows in place: what was drawn from it is drawn again from the new picture;
+// a picture of another size cannot take its place.
+TEST_F(RendererTest, ATextureTakesANewPictureOfItsSize) {
+    auto page = solid({255, 0, 0, 255}, 2, 2);
+    auto draw = [&] {
+        renderer->beginFrame();
+        renderer->submitQuad(0, *page, rect(0, 0, 64, 64));
+        renderer->endFrame();
+        return screenPixel(32, 32);
+    };
+    EXPECT_TRUE(near(draw(), {255, 0, 0, 255}));
+    auto picture = [](int side, Rgba c) {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < side * side; ++i)
+            p.insert(p.end(), c.begin(), c.end());
+        return Image(side, side, std::move(p));
+    };
+    page->replace(picture(2, {0, 0, 255, 255}));
+    EXPECT_TRUE(near(draw(), {0, 0, 255, 255}));
+    page->replace(picture(4, {0, 255, 0, 255}));
+    EXPECT_TRUE(near(draw(), {0, 0, 255, 255})) << "another size is refused";
+    EXPECT_EQ(page->width(), 2);
+}
+
 TEST_F(RendererTest, MeshesBatchWithQuadsOfTheirTexture) {
     const Vertex v[3] = {{0, 0, 0, 0, {}}, {10, 0, 0, 0, {}}, {0, 10, 0, 0, {}}};
     const uint16_t i[3] = {0, 1, 2};
