@@ -23,16 +23,26 @@ void EventDispatcher::addListener(std::shared_ptr<Listener> listener, Node* node
     entries_.push_back({std::move(listener), node->weak_from_this(), node});
 }
 
+// A listener removed while an event is delivered hears no more of it: its place in the order
+// of the event being delivered is emptied (the walk skips empty places).
 void EventDispatcher::removeListener(const Listener* listener) {
     std::erase_if(entries_, [listener](auto& e) { return e.listener.get() == listener; });
+    for (auto& e : ordered_)
+        if (e.listener.get() == listener)
+            e.listener.reset();
 }
 
 void EventDispatcher::removeListenersForNode(const Node* node) {
     std::erase_if(entries_, [node](auto& e) { return e.raw == node; });
+    for (auto& e : ordered_)
+        if (e.raw == node)
+            e.listener.reset();
 }
 
 void EventDispatcher::removeAllListeners() {
     entries_.clear();
+    for (auto& e : ordered_)
+        e.listener.reset();
     claims_.clear();
     touches_.clear();
 }
@@ -129,6 +139,14 @@ void EventDispatcher::dispatch(const RawEvent& e) {
         dispatchKey(e.phase, e.key);
         return;
     }
+    if (e.phase == Phase::Began) {
+        // The finger is still down: its release was lost. That gesture is cancelled where it
+        // stood, or its claimer would wait for the finger for ever.
+        if (auto old = touches_.find(e.id); old != touches_.end()) {
+            dispatchTouch(Phase::Cancelled, old->second);
+            claims_.erase(e.id);
+        }
+    }
     Size visible = Director::get().visibleSize();
     Vec2 world{e.view.x, visible.height - e.view.y};
     Touch& t = touches_[e.id];
@@ -156,8 +174,10 @@ void EventDispatcher::dispatchTouch(Phase phase, Touch& touch) {
             auto* one = dynamic_cast<TouchOneByOneListener*>(e.listener.get());
             if (!one || !live(e) || !one->onTouchBegan)
                 continue;
+            // Held here: the handler may remove its own listener, which empties its place.
+            auto claimer = std::static_pointer_cast<TouchOneByOneListener>(e.listener);
             if (one->onTouchBegan(touch)) {
-                claims_[touch.id] = std::static_pointer_cast<TouchOneByOneListener>(e.listener);
+                claims_[touch.id] = std::move(claimer);
                 return;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace engine;
@@ -107,6 +108,55 @@ TEST_F(InputTest, KeyReleasedAndAListenerRemovingItsNode) {
     EventDispatcher::get().queueKeyReleased(KeyCode::Back);
     step();
     EXPECT_EQ(released, 1);
+}
+
+// A pop-up that closes on a touch takes the listeners below it away with it: they must not hear
+// the rest of that touch, nor a claim go to a listener that removed itself while claiming.
+TEST_F(InputTest, ListenersRemovedDuringAnEventHearNoMoreOfIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* lower, TouchAllAtOnceListener* lowerListener)> remove;
+    } cases[] = {
+        {"one listener", [](Node*, TouchAllAtOnceListener* l) { EventDispatcher::get().removeListener(l); }},
+        {"a node's listeners",
+         [](Node* n, TouchAllAtOnceListener*) { EventDispatcher::get().removeListenersForNode(n); }},
+        {"all listeners",
+         [](Node*, TouchAllAtOnceListener*) { EventDispatcher::get().removeAllListeners(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto upper = scene->addChild(Node::create(), 2);
+        auto lower = scene->addChild(Node::create(), 1);
+        auto below = recorder(lower, "lower");
+        auto closer = TouchAllAtOnceListener::create();
+        closer->onTouchesBegan = [&](const std::vector<Touch*>&) {
+            log += "upper ";
+            c.remove(lower, below.get());
+        };
+        EventDispatcher::get().addListener(closer, upper);
+        EventDispatcher::get().queueTouchBegan(0, {10, 10});
+        EventDispatcher::get().queueTouchEnded(0, {10, 10});
+        step();
+        EXPECT_EQ(log, "upper ");
+        EventDispatcher::get().removeAllListeners();
+        upper->removeFromParent();
+        lower->removeFromParent();
+    }
+
+    auto button = scene->addChild(Node::create());
+    auto one = TouchOneByOneListener::create();
+    int ended = 0;
+    one->onTouchBegan = [&](Touch&) {
+        EventDispatcher::get().removeListener(one.get());
+        return true;
+    };
+    one->onTouchEnded = [&](Touch&) { ++ended; };
+    EventDispatcher::get().addListener(one, button);
+    EventDispatcher::get().queueTouchBegan(0, {10, 10});
+    EventDispatcher::get().queueTouchEnded(0, {10, 10});
+    step();
+    EXPECT_EQ(ended, 1) << "the claim holds the listener that made it";
 }
 
 } // namespace
