@@ -94,6 +94,39 @@ TEST_F(InputTest, AClaimedTouchIsSwallowedForTheWholeGesture) {
     EXPECT_EQ(sceneSaw, 2) << "a touch that hits no item goes on to the scene";
 }
 
+// A platform that lost a release sends the finger down again: the gesture its claimer held is
+// over, and the claimer must hear so, or it waits for that finger for ever.
+TEST_F(InputTest, AFingerComingDownAgainCancelsTheGestureItsClaimerHeld) {
+    auto button = scene->addChild(Node::create(), 10);
+    auto one = TouchOneByOneListener::create();
+    int held = -1;
+    std::string heard;
+    one->onTouchBegan = [&](Touch& t) {
+        if (held >= 0)
+            return false;
+        held = t.id;
+        heard += "began ";
+        return true;
+    };
+    one->onTouchEnded = [&](Touch&) {
+        held = -1;
+        heard += "ended ";
+    };
+    one->onTouchCancelled = [&](Touch&) {
+        held = -1;
+        heard += "cancelled ";
+    };
+    EventDispatcher::get().addListener(one, button);
+
+    auto& d = EventDispatcher::get();
+    d.queueTouchBegan(0, {50, 50});
+    d.queueTouchBegan(0, {60, 60});
+    d.queueTouchEnded(0, {60, 60});
+    step();
+    EXPECT_EQ(heard, "began cancelled began ended ");
+    EXPECT_EQ(held, -1);
+}
+
 TEST_F(InputTest, KeyReleasedAndAListenerRemovingItsNode) {
     auto node = scene->addChild(Node::create());
     auto keys = KeyListener::create();

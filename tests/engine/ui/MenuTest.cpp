@@ -224,6 +224,23 @@ TEST_F(MenuTest, ItemLeavingTheSceneWhilePressedIsNoLongerSelected) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(MenuTest, AFingerComingDownAgainAfterALostReleaseLeavesTheMenuUsable) {
+    build();
+    auto& input = engine::EventDispatcher::get();
+    const float height = engine::Director::get().visibleSize().height;
+    input.queueTouchBegan(0, {kItemAt.x, height - kItemAt.y});
+    frames(1);
+    EXPECT_TRUE(item->isSelected());
+    // The release never came: the same finger comes down away from the item and lifts there.
+    input.queueTouchBegan(0, {700, 10});
+    input.queueTouchEnded(0, {700, 10});
+    frames(1);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(clicks, 0);
+    tap(kItemAt);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(MenuTest, CallbackMayRemoveItsOwnMenuOrReplaceTheScene) {
     build();
     item->setCallback([this](MenuItemImage* self) {
