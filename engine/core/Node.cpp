@@ -175,17 +175,29 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::onEnter() {
     running_ = true;
-    // Index loop: a child's onEnter may add children here.
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (!children_[i]->running_)
-            children_[i]->onEnter();
+    passToChildren(true);
 }
 
 void Node::onExit() {
     running_ = false;
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (children_[i]->running_)
-            children_[i]->onExit();
+    passToChildren(false);
+}
+
+// Index loop: a child's onEnter or onExit may add children here, or take itself or a sibling out
+// of the tree, which moves the rest down; the place is then looked at again, so no sibling is
+// skipped (one left running in a scene that is gone, or never started).
+void Node::passToChildren(bool entering) {
+    for (size_t i = 0; i < children_.size();) {
+        Node* child = children_[i].get();
+        if (child->running_ != entering) {
+            if (entering)
+                child->onEnter();
+            else
+                child->onExit();
+        }
+        if (i < children_.size() && children_[i].get() == child)
+            ++i;
+    }
 }
 
 void Node::cleanup() {

@@ -131,6 +131,7 @@ public:
 private:
     void addChildNode(std::shared_ptr<Node> child, int localZ, int tag);
     void detachChild(size_t index, bool cleanup);
+    void passToChildren(bool entering);
 
     Node* parent_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;

@@ -72,6 +72,9 @@ void EventDispatcher::dispatchPending() {
     for (auto& e : delivering_)
         dispatch(e);
     delivering_.clear();
+    // The order holds listeners only while events are delivered: between frames (and at exit,
+    // when nodes outliving this dispatcher remove their listeners) there is nothing in it.
+    ordered_.clear();
 }
 
 bool EventDispatcher::live(const Entry& e) const {

@@ -140,4 +140,35 @@ TEST_F(NodeTest, EnterAndExitReachTheWholeSubtree) {
     EXPECT_FALSE(b->isRunning());
 }
 
+// A node that takes itself out of the tree as it enters or leaves moves its siblings down under
+// the walk; the sibling after it must still enter or leave, or its actions stop (or run on in a
+// subtree that has left the scene).
+struct LeavesOnPass : Node {
+    bool onEnterToo = false;
+    void onEnter() override {
+        Node::onEnter();
+        if (onEnterToo)
+            removeFromParent();
+    }
+    void onExit() override {
+        Node::onExit();
+        removeFromParent();
+    }
+};
+
+TEST_F(NodeTest, ASiblingLeavingAsItEntersOrExitsSkipsNoOther) {
+    for (bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "leaving");
+        auto layer = Node::create();
+        auto leaver = std::make_shared<LeavesOnPass>();
+        leaver->onEnterToo = entering;
+        layer->addChild(leaver);
+        auto next = layer->addChild(Node::create());
+        Node* added = scene->addChild(layer);
+        EXPECT_TRUE(next->isRunning());
+        added->removeFromParent(false);
+        EXPECT_FALSE(next->isRunning());
+    }
+}
+
 } // namespace
