@@ -83,6 +83,9 @@ constexpr DesignPoint kTitleButtons[] = {
     {384, 85},  // rate us, at rest
     {701, 200}, // info
     {675, 900}, // new game
+    {384, 50},  // the house banner, bottom
+    {600, 50},  // its get-it button
+    {689, 927}, // the poster's close button (portrait)
 };
 constexpr DesignPoint kFrameButtons[] = {
     {68, 960},  // menu
@@ -309,11 +312,11 @@ protected:
             for (int i = 0; i < n; ++i)
                 if (int id = freeFinger(); id >= 0)
                     fingerDown(id, nearly(p), nearly(p), static_cast<int>(below(2) == 0 ? 0 : below(8)));
-        } else if (roll < 100) {
+        } else if (roll < 93) {
             e.queueKeyReleased(engine::KeyCode::Back);
             if (below(4) == 0)
                 e.queueKeyReleased(engine::KeyCode::Back);
-        } else if (roll < 106) {
+        } else if (roll < 99) {
             switch (below(6)) {
             case 0:
                 HostCalls::AvailAd();
@@ -334,16 +337,16 @@ protected:
                 HostCalls::myInternetMessage();
                 break;
             }
-        } else if (roll < 109) {
+        } else if (roll < 102) {
             recordingHost().connected = !recordingHost().connected;
-        } else if (roll < 112) {
+        } else if (roll < 105) {
             // A release the platform lost: the finger comes down again somewhere else.
             const int id = static_cast<int>(below(kFingers));
             if (fingers_[id].down) {
                 Vec2 p = below(2) == 0 ? anywhere() : nearly(aButton());
                 fingerDown(id, p, p, static_cast<int>(below(3)));
             }
-        } else if (roll < 114) {
+        } else if (roll < 107) {
             // The phone's home button: the loop stops stepping until the app comes back, and the
             // finger that was down is gone.
             for (int id = 0; id < kFingers; ++id)
@@ -362,6 +365,9 @@ protected:
         ASSERT_NE(scene, nullptr) << "no running scene at frame " << frame;
         if (!Director::get().inTransition())
             visited_.insert(sceneName(scene));
+        if (frame % 10 == 0)
+            for (Node* popUp : openPopUps())
+                visited_.insert(popUpName(popUp));
         if (std::string(sceneName(scene)).starts_with("Donut"))
             reachedSteps_ = true;
     }
@@ -385,6 +391,12 @@ protected:
                 found.push_back(n);
         }
         return found;
+    }
+
+    static std::string popUpName(Node* popUp) {
+        if (auto* extra = dynamic_cast<RingAlertExtra*>(popUp))
+            return "pop-up-" + std::to_string(extra->variant);
+        return dynamic_cast<RingAlert*>(popUp) ? "poster" : "more-games";
     }
 
     static std::string describe(Node* popUp) {
@@ -483,18 +495,26 @@ protected:
     // The way out: a step's exit now leads to the title screen, the title's yes ends the game.
     void leave() {
         isAvail = false;
-        for (int attempt = 0; attempt < 4 && !Director::get().hasEnded(); ++attempt) {
+        for (int attempt = 0; attempt < 6 && !Director::get().hasEnded(); ++attempt) {
             for (int tries = 0; tries < 20 && !openPopUps().empty(); ++tries) {
                 closeAPopUp(openPopUps().front());
                 runFor(3);
             }
             backKey();
             runFor(1);
-            auto popUps = openPopUps();
-            ASSERT_FALSE(popUps.empty())
-                << "the back key opened no exit question on " << sceneName(Director::get().runningScene());
-            auto* exit = dynamic_cast<RingAlertExtra*>(popUps.front());
-            ASSERT_NE(exit, nullptr);
+            RingAlertExtra* exit = nullptr;
+            std::string open;
+            for (Node* popUp : openPopUps()) {
+                open += " " + describe(popUp);
+                if (auto* extra = dynamic_cast<RingAlertExtra*>(popUp);
+                    extra && extra->variant == RingAlertExtra::kExit)
+                    exit = extra;
+            }
+            // A poster may come in over the question just then: the next round closes it.
+            if (!exit && !open.empty())
+                continue;
+            ASSERT_NE(exit, nullptr) << "the back key opened no exit question on "
+                                     << sceneName(Director::get().runningScene()) << "; open:" << open;
             for (const auto& button : exit->buttons)
                 if (button.sprite->name() == "BT_Yes.png" || button.sprite->name() == "BT_Exit_No_now.png") {
                     tapAt(centreInWorld(button.sprite));
