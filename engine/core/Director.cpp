@@ -92,7 +92,7 @@ void Director::step(double dt) {
             }
         }
     }
-    if (drawer_ && drawing_ && running_)
+    if (drawer_ && running_ && (drawing_ || drawer_->wantsFrame()))
         drawer_->drawScene(*running_);
 }
 

@@ -18,6 +18,8 @@ class SceneDrawer {
 public:
     virtual ~SceneDrawer() = default;
     virtual void drawScene(Scene& scene) = 0;
+    // True when the next frame must be drawn even with drawing off (a screen capture waits on it).
+    virtual bool wantsFrame() const { return false; }
 };
 
 // Owns the running scene and the main loop's one step. The platform (window, test, phone)

@@ -51,6 +51,8 @@ public:
 
     // One frame: beginFrame, visit the scene, endFrame.
     void drawScene(Scene& scene) override;
+    // A screen capture asked for draws its frame even where the director steps without drawing.
+    bool wantsFrame() const override { return !captures_.empty(); }
     // Clears the bound framebuffer to black and opens the frame's command list.
     void beginFrame();
     // Draws the frame's commands, then takes the screen captures asked for.

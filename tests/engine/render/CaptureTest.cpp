@@ -57,6 +57,22 @@ TEST_F(CaptureTest, WritesTheDrawnFrameThenCallsBackOnTheNextStep) {
     EXPECT_FALSE(result) << "one capture, one callback";
 }
 
+// Headless tests step without drawing; a capture the game asks for still gets its frame, or its
+// callback (and whatever the game waits on) never comes.
+TEST_F(CaptureTest, ACaptureDrawsItsFrameWhileDrawingIsOff) {
+    Director::get().setDrawingEnabled(false);
+    std::optional<Result> result;
+    renderer->captureScreen("Screenshot2.png", [&](bool ok, const std::string& path) {
+        result = {ok, path};
+    });
+    Director::get().step(1.0 / 60);
+    Director::get().step(1.0 / 60);
+    Director::get().setDrawingEnabled(true);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->ok);
+    EXPECT_TRUE(near(Image::fromFile(result->path).pixel(10, 10), {255, 128, 0, 255}));
+}
+
 TEST_F(CaptureTest, AFileThatCannotBeWrittenReportsFailure) {
     engine::setLogToStderr(false);
     std::optional<Result> result;
