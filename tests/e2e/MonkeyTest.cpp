@@ -64,12 +64,16 @@ struct Case {
 };
 
 constexpr Case kCases[] = {
-    {1, 768, 1024, 70, false, false}, {2, 768, 1024, 90, true, true},     {3, 1080, 1920, 70, true, false},
-    {4, 1080, 1920, 90, false, true}, {5, 1536, 1024, 70, true, false},   {6, 1536, 1024, 90, false, true},
-    {77, 768, 1024, 60, true, true},  {1234, 1080, 1920, 60, true, true}, {9001, 1536, 1024, 60, true, true},
+    {1, 768, 1024, 70, false, false},    {2, 768, 1024, 90, true, true},
+    {3, 1080, 1920, 70, true, false},    {4, 1080, 1920, 90, false, true},
+    {5, 1536, 1024, 70, true, false},    {6, 1536, 1024, 90, false, true},
+    {77, 768, 1024, 60, true, true},     {1234, 1080, 1920, 60, true, true},
+    {9001, 1536, 1024, 60, true, true},  {31, 768, 1024, 120, true, true},
+    {32, 1080, 1920, 120, false, false}, {33, 1536, 1024, 120, true, true},
+    {34, 768, 1024, 120, false, true},
 };
 
-constexpr int kFingers = 5;
+constexpr int kFingers = 10;
 constexpr double kFrame = 1.0 / 60;
 
 // Design points of the buttons (the 768 x 1024 portrait), as the screens place them.
@@ -346,7 +350,17 @@ protected:
                 Vec2 p = below(2) == 0 ? anywhere() : nearly(aButton());
                 fingerDown(id, p, p, static_cast<int>(below(3)));
             }
-        } else if (roll < 107) {
+        } else if (roll < 109) {
+            // A stray move or release of a finger that is not down, as a platform may send.
+            const int id = static_cast<int>(below(kFingers));
+            if (!fingers_[id].down) {
+                Vec2 p = toView(anywhere());
+                if (below(2) == 0)
+                    e.queueTouchMoved(id, p);
+                else
+                    e.queueTouchEnded(id, p);
+            }
+        } else if (roll < 111) {
             // The phone's home button: the loop stops stepping until the app comes back, and the
             // finger that was down is gone.
             for (int id = 0; id < kFingers; ++id)
