@@ -532,19 +532,31 @@ void Splash::onPlay() {
 }
 
 void Splash::checkSchedule(float) {
-    // A pop-up that closes during loading leaves touch off: PlayEnable switches it on.
+    // A pop-up that closes during loading leaves touch off: PlayEnable switches it on. A poster
+    // can come in over the exit question and close first: touch waits for the question too.
     if (RingIndex == RingAlertExtra::kClosed) {
         RingIndex = 0;
-        if (playEnabled)
+        if (playEnabled && !popUpStillOpen())
             TouchStatus(true);
     }
     if (isWebPosterLoaded == 1 && menu->isEnabled())
         TouchStatus(false);
     if (isWebPosterLoaded == 2 && playEnabled) {
         isWebPosterLoaded = 3;
-        if (!menu->isEnabled())
+        if (!menu->isEnabled() && !popUpStillOpen())
             TouchStatus(true);
     }
+}
+
+bool Splash::popUpStillOpen() const {
+    for (const auto& child : children()) {
+        if (dynamic_cast<const RingAlertExtra*>(child.get()))
+            return true;
+        // The unseen preload of the list stands at scale 0.
+        if (dynamic_cast<const RingAlert_MoreGame*>(child.get()) && child->scaleX() != 0)
+            return true;
+    }
+    return false;
 }
 
 void Splash::TouchStatus(bool on) {

@@ -120,6 +120,8 @@ private:
     void showNewGamePicture(const std::shared_ptr<engine::Texture>& texture);
     // Still the running scene: responses for a screen that was left act on nothing.
     bool isShowing() const;
+    // A game pop-up or the shown more-games list still waits over the screen.
+    bool popUpStillOpen() const;
     // A pulse of `factor` there and back, `half` seconds each way.
     void pulse(engine::Node* node, float factor, double half);
 };

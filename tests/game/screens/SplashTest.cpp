@@ -266,6 +266,35 @@ TEST_F(SplashTest, AClosedPopUpGivesTouchBackOnTheNextFrame) {
     EXPECT_TRUE(s->touchListener->isEnabled());
 }
 
+// A poster can come in over the open exit question (its picture takes its time) and be closed
+// first. Touch stays off until the question is answered too: "No" lies over the play button.
+TEST_F(SplashTest, APosterClosedOverTheExitQuestionLeavesTouchOffUntilItIsAnswered) {
+    Splash* s = open();
+    untilPlayEnabled(s);
+    backKey();
+    auto* exit = childOf<RingAlertExtra>(s);
+    ASSERT_NE(exit, nullptr);
+    isWebPosterLoaded = 2;
+    RingIndex = RingAlertExtra::kClosed;
+    frames(1);
+    EXPECT_FALSE(s->menu->isEnabled());
+    EXPECT_FALSE(s->touchListener->isEnabled());
+
+    engine::Sprite* no = nullptr;
+    for (const auto& button : exit->buttons)
+        if (button.sprite->name() == "BT_No.png")
+            no = button.sprite;
+    ASSERT_NE(no, nullptr);
+    const Vec2 noPoint = no->convertToWorldSpace({no->contentSize().width / 2, no->contentSize().height / 2});
+    ASSERT_TRUE(s->play->boundingBox().containsPoint(noPoint));
+    tap(noPoint);
+    runFor(2);
+    EXPECT_EQ(childOf<RingAlertExtra>(s), nullptr);
+    EXPECT_EQ(splash(), s) << "the tap that answered the question started the game";
+    EXPECT_TRUE(s->menu->isEnabled());
+    EXPECT_TRUE(s->touchListener->isEnabled());
+}
+
 TEST_F(SplashTest, PosterStatesSwitchTouch) {
     Splash* s = open();
     // Closed during loading: touch stays off until play is alive, then the state is handled.
