@@ -1,5 +1,6 @@
 #include "engine/core/ActionManager.h"
 
+#include "engine/core/Graveyard.h"
 #include "engine/core/Node.h"
 
 #include <algorithm>
@@ -96,17 +97,7 @@ void ActionManager::compact() {
     if (!hasDead_)
         return;
     hasDead_ = false;
-    // Move the dead out first: destroying an action can release a node whose destructor
-    // calls back into this manager, which compacts again (into the emptied graveyard).
-    std::vector<std::unique_ptr<Action>> dying;
-    dying.swap(graveyard_);
-    for (Entry& e : entries_)
-        if (e.dead)
-            dying.push_back(std::move(e.action));
-    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
-    dying.clear();
-    if (graveyard_.capacity() < dying.capacity())
-        graveyard_.swap(dying);
+    buryDead(entries_, graveyard_, &Entry::action);
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Scheduler.h"
 
+#include "engine/core/Graveyard.h"
 #include "engine/core/Node.h"
 
 #include <algorithm>
@@ -128,17 +129,8 @@ void Scheduler::call(size_t i, float dt) {
 void Scheduler::compact() {
     if (std::none_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }))
         return;
-    // Callbacks leave the vector before they are released: a closure may hold the last owner of a
-    // node whose destructor unschedules, which compacts again (into the emptied graveyard).
-    std::vector<std::function<void(float)>> dying;
-    dying.swap(graveyard_);
-    for (Entry& e : entries_)
-        if (e.dead)
-            dying.push_back(std::move(e.fn));
-    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
-    dying.clear();
-    if (graveyard_.capacity() < dying.capacity())
-        graveyard_.swap(dying);
+    // A closure may hold the last owner of a node whose destructor unschedules.
+    buryDead(entries_, graveyard_, &Entry::fn);
 }
 
 } // namespace engine
