@@ -1,7 +1,5 @@
 #include "game/cooking/step1/Donut_Level1.h"
 
-#include "game/app/Globals.h"
-
 std::shared_ptr<engine::Scene> Donut_Level1::createScene() {
     auto scene = engine::Scene::create();
     auto layer = std::make_shared<Donut_Level1>();
@@ -10,8 +8,7 @@ std::shared_ptr<engine::Scene> Donut_Level1::createScene() {
     return scene;
 }
 
-Donut_Level1::Donut_Level1()
-    : SceneFrame(1), builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+Donut_Level1::Donut_Level1() : SceneFrame(1) {}
 
 void Donut_Level1::init() {
     setUpFrame();

@@ -1,7 +1,5 @@
 #include "game/cooking/step2/Donut_Level2.h"
 
-#include "game/app/Globals.h"
-
 std::shared_ptr<engine::Scene> Donut_Level2::createScene() {
     auto scene = engine::Scene::create();
     auto layer = std::make_shared<Donut_Level2>();
@@ -10,8 +8,7 @@ std::shared_ptr<engine::Scene> Donut_Level2::createScene() {
     return scene;
 }
 
-Donut_Level2::Donut_Level2()
-    : SceneFrame(2), builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+Donut_Level2::Donut_Level2() : SceneFrame(2) {}
 
 void Donut_Level2::init() {
     setUpFrame();

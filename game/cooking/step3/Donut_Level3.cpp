@@ -1,7 +1,5 @@
 #include "game/cooking/step3/Donut_Level3.h"
 
-#include "game/app/Globals.h"
-
 std::shared_ptr<engine::Scene> Donut_Level3::createScene() {
     auto scene = engine::Scene::create();
     auto layer = std::make_shared<Donut_Level3>();
@@ -10,8 +8,7 @@ std::shared_ptr<engine::Scene> Donut_Level3::createScene() {
     return scene;
 }
 
-Donut_Level3::Donut_Level3()
-    : SceneFrame(3), builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+Donut_Level3::Donut_Level3() : SceneFrame(3) {}
 
 void Donut_Level3::init() {
     setUpFrame();

@@ -12,10 +12,6 @@ public:
     static std::shared_ptr<engine::Scene> createScene();
     Donut_Level3();
 
-    // The shared state as the step found it when it was built.
-    const int builtWithLevelNumber;
-    const int builtWithIndexScene;
-
 private:
     void init();
 };

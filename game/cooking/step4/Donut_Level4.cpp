@@ -1,7 +1,5 @@
 #include "game/cooking/step4/Donut_Level4.h"
 
-#include "game/app/Globals.h"
-
 std::shared_ptr<engine::Scene> Donut_Level4::createScene() {
     auto scene = engine::Scene::create();
     auto layer = std::make_shared<Donut_Level4>();
@@ -10,8 +8,7 @@ std::shared_ptr<engine::Scene> Donut_Level4::createScene() {
     return scene;
 }
 
-Donut_Level4::Donut_Level4()
-    : SceneFrame(4), builtWithLevelNumber(LevelNumber), builtWithIndexScene(indexScene) {}
+Donut_Level4::Donut_Level4() : SceneFrame(4) {}
 
 void Donut_Level4::init() {
     setUpFrame();

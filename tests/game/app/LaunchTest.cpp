@@ -1,6 +1,7 @@
 #include "tests/support/GameTest.h"
 
 #include "engine/core/Director.h"
+#include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/launch/Launch.h"
 #include "game/cooking/step1/Donut_Level1.h"
@@ -33,23 +34,26 @@ TEST_F(LaunchTest, AppInitLogsUnderMainAndWiresEveryScreen) {
     ScreenManager::onSplash();
     EXPECT_NE(runningLayer<Splash>(), nullptr);
 
-    ScreenManager::onDonut_Level1();
-    runFor(1);
-    ASSERT_NE(runningLayer<Donut_Level1>(), nullptr);
-    EXPECT_EQ(runningLayer<Donut_Level1>()->builtWithLevelNumber, 1);
-    EXPECT_EQ(runningLayer<Donut_Level1>()->builtWithIndexScene, 1);
-    ScreenManager::onDonut_Level2();
-    runFor(1);
-    ASSERT_NE(runningLayer<Donut_Level2>(), nullptr);
-    EXPECT_EQ(runningLayer<Donut_Level2>()->builtWithLevelNumber, 2);
-    ScreenManager::onDonut_Level3();
-    runFor(1);
-    ASSERT_NE(runningLayer<Donut_Level3>(), nullptr);
-    EXPECT_EQ(runningLayer<Donut_Level3>()->builtWithLevelNumber, 3);
-    ScreenManager::onDonut_Level4();
-    runFor(1);
-    ASSERT_NE(runningLayer<Donut_Level4>(), nullptr);
-    EXPECT_EQ(runningLayer<Donut_Level4>()->builtWithLevelNumber, 4);
+    // The globals written before each step is built are checked with stand-in steps in
+    // ScreenManagerTest; here the real steps must be the ones wired in.
+    using Check = bool (*)();
+    const struct {
+        void (*enter)();
+        int level;
+        Check isRunning;
+    } steps[] = {
+        {&ScreenManager::onDonut_Level1, 1, [] { return runningLayer<Donut_Level1>() != nullptr; }},
+        {&ScreenManager::onDonut_Level2, 2, [] { return runningLayer<Donut_Level2>() != nullptr; }},
+        {&ScreenManager::onDonut_Level3, 3, [] { return runningLayer<Donut_Level3>() != nullptr; }},
+        {&ScreenManager::onDonut_Level4, 4, [] { return runningLayer<Donut_Level4>() != nullptr; }},
+    };
+    for (const auto& step : steps) {
+        step.enter();
+        runFor(1);
+        EXPECT_TRUE(step.isRunning()) << "step " << step.level;
+        EXPECT_EQ(LevelNumber, step.level);
+        EXPECT_EQ(indexScene, 1);
+    }
 }
 
 } // namespace
