@@ -47,23 +47,28 @@ bool scrollViewsEnabled(const Node& node) {
 bool ScrollHandoff::began(const Node& widget, const Touch& touch) {
     view_.reset();
     last_ = touch;
+    listHas_ = false;
     for (Node* n = widget.parent(); n; n = n->parent())
         if (auto* view = dynamic_cast<ScrollView*>(n)) {
             view_ = view->weak_from_this();
-            return view->childTouchBegan(touch);
+            listHas_ = view->childTouchBegan(touch);
+            break;
         }
-    return false;
+    return listHas_;
 }
 
 bool ScrollHandoff::moved(const Touch& touch) {
     last_ = touch;
     auto view = std::static_pointer_cast<ScrollView>(view_.lock());
-    return view && view->childTouchMoved(touch);
+    if (view && view->childTouchMoved(touch))
+        listHas_ = true;
+    return listHas_;
 }
 
 void ScrollHandoff::ended(const Touch& touch) {
     auto view = std::static_pointer_cast<ScrollView>(view_.lock());
     view_.reset();
+    listHas_ = false;
     if (view)
         view->childTouchEnded(touch);
 }

@@ -32,8 +32,11 @@ class ScrollHandoff {
 public:
     // True when the touch only stopped a moving list: the widget claims it but is not pressed.
     bool began(const Node& widget, const Touch& touch);
-    // True once the list has taken the gesture: the widget then lets go of its press.
+    // True while the list has the gesture, from the move that took it on: the widget then lets
+    // go of its press and the moves are the list's.
     bool moved(const Touch& touch);
+    // The list has the gesture (it stopped or took it): lifting the finger clicks nothing.
+    bool listHasGesture() const { return listHas_; }
     void ended(const Touch& touch);
     // The widget leaves the scene mid-gesture: the list lets go where the finger last was, or
     // it would wait for that finger for ever.
@@ -42,6 +45,7 @@ public:
 private:
     std::weak_ptr<Node> view_;
     Touch last_;
+    bool listHas_ = false;
 };
 
 } // namespace engine

@@ -106,7 +106,6 @@ void ImageButton::setPressed(bool on) {
 void ImageButton::letGo() {
     setPressed(false);
     finger_ = -1;
-    dragging_ = false;
 }
 
 void ImageButton::onEnter() {
@@ -127,8 +126,7 @@ bool ImageButton::onBegan(Touch& touch) {
         return false;
     finger_ = touch.id;
     // A finger that stops a moving list presses nothing.
-    dragging_ = scroll_.began(*this, touch);
-    setPressed(!dragging_);
+    setPressed(!scroll_.began(*this, touch));
     return true;
 }
 
@@ -136,12 +134,7 @@ void ImageButton::onMoved(Touch& touch) {
     if (touch.id != finger_)
         return;
     // Once the list has the gesture, the moves are its own.
-    if (dragging_) {
-        scroll_.moved(touch);
-        return;
-    }
     if (scroll_.moved(touch)) {
-        dragging_ = true;
         setPressed(false);
         return;
     }
@@ -154,8 +147,8 @@ void ImageButton::onMoved(Touch& touch) {
 void ImageButton::onEnded(Touch& touch, bool fire) {
     if (touch.id != finger_)
         return;
+    bool wasDragging = scroll_.listHasGesture();
     scroll_.ended(touch);
-    bool wasDragging = dragging_;
     letGo();
     if (!fire || wasDragging || !enabled_ || !touchEnabled_ || !isRunning() ||
         !touchHits(*this, touch.location) || !click_)

@@ -75,8 +75,6 @@ private:
 
     int finger_ = -1;
     bool pressed_ = false;
-    // The list took the gesture: the press is over until the finger lifts.
-    bool dragging_ = false;
     float restScaleX_ = 1, restScaleY_ = 1;
     ScrollHandoff scroll_;
     WidgetListener listener_;

@@ -67,7 +67,6 @@ void Menu::select(MenuItemImage* item) {
 void Menu::letGo() {
     select(nullptr);
     finger_ = -1;
-    dragging_ = false;
 }
 
 bool Menu::onBegan(Touch& touch) {
@@ -78,8 +77,7 @@ bool Menu::onBegan(Touch& touch) {
         return false;
     finger_ = touch.id;
     // A finger that stops a moving list selects nothing.
-    dragging_ = scroll_.began(*this, touch);
-    if (!dragging_)
+    if (!scroll_.began(*this, touch))
         select(item);
     return true;
 }
@@ -87,14 +85,8 @@ bool Menu::onBegan(Touch& touch) {
 void Menu::onMoved(Touch& touch) {
     if (touch.id != finger_)
         return;
-    // Once the list has the gesture, the moves are its own.
-    if (dragging_) {
-        scroll_.moved(touch);
-        return;
-    }
+    // Once the list has the gesture, the moves are its own and the press is over.
     if (scroll_.moved(touch)) {
-        // The list took the gesture: the press is over.
-        dragging_ = true;
         select(nullptr);
         return;
     }

@@ -41,7 +41,6 @@ private:
     int finger_ = -1;
     // The item under the finger; weak, as a callback elsewhere may remove it meanwhile.
     std::weak_ptr<Node> selected_;
-    bool dragging_ = false;
     ScrollHandoff scroll_;
     WidgetListener listener_;
 };
