@@ -86,4 +86,30 @@ private:
     std::string savedHost_;
 };
 
+// A way the service fails to deliver a feed: the transfer itself fails (the three failure log
+// lines), or it delivers a body that holds no feed.
+struct FeedFault {
+    const char* name;
+    std::function<void(testsupport::LoopbackHttpServer&)> spoil;
+    bool transferFailed;
+};
+
+// The faults every feed meets alike, at `path`; `cut` is the start of a document that breaks off.
+// The tests cap bodies at 64 KiB.
+inline std::vector<FeedFault> commonFeedFaults(const std::string& path, const std::string& cut) {
+    auto reply = [path](int status, std::string body) {
+        return [=](testsupport::LoopbackHttpServer& s) { s.route(path, {status, body, "application/json"}); };
+    };
+    return {
+        {"refused", [path](auto& s) { s.refuse(path); }, true},
+        {"stalled past the timeout", [path](auto& s) { s.stall(path); }, true},
+        {"not found", reply(404, "{}"), true},
+        {"server error", reply(500, "oops"), true},
+        {"truncated", [path, cut](auto& s) { s.truncate(path, cut, 300); }, true},
+        {"over the cap", [path](auto& s) { s.huge(path, 256 * 1024); }, true},
+        {"empty", reply(200, ""), false},
+        {"not JSON", reply(200, "<html>busy</html>"), false},
+    };
+}
+
 } // namespace promotest

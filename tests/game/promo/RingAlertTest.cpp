@@ -15,6 +15,8 @@
 #include <cstdio>
 
 using namespace engine;
+using promotest::commonFeedFaults;
+using promotest::FeedFault;
 using promotest::pngBytes;
 
 namespace {
@@ -313,30 +315,18 @@ TEST_F(PosterTest, TheSavedPosterEndsAtOnceWithoutACopy) {
 }
 
 TEST_F(PosterTest, EveryFaultOfTheFeedEndsThePoster) {
-    struct Case {
-        const char* name;
-        std::function<void(testsupport::LoopbackHttpServer&)> spoil;
-        bool transferFailed;
+    auto feed = [](std::string body) {
+        return [=](testsupport::LoopbackHttpServer& s) { s.route(kFeed, {200, body, "application/json"}); };
     };
-    auto feed = [](int status, std::string body) {
-        return [=](testsupport::LoopbackHttpServer& s) {
-            s.route(kFeed, {status, body, "application/json"});
-        };
-    };
-    const Case cases[] = {
-        {"feed refused", [](auto& s) { s.refuse(kFeed); }, true},
-        {"feed stalled past the timeout", [](auto& s) { s.stall(kFeed); }, true},
-        {"feed not found", feed(404, "{}"), true},
-        {"feed server error", feed(500, "{}"), true},
-        {"feed truncated", [](auto& s) { s.truncate(kFeed, R"({"banner1":)", 300); }, true},
-        {"feed over the cap", [](auto& s) { s.huge(kFeed, 256 * 1024); }, true},
-        {"feed empty", feed(200, ""), false},
-        {"feed of two bytes", feed(200, "[]"), false},
-        {"feed not JSON", feed(200, "<html></html>"), false},
-        {"feed without the turn", feed(200, R"({"banner2":[]})"), false},
-        {"turn that is not a list", feed(200, R"({"banner1":{"bannerportrait":"x"}})"), false},
-        {"link that is a number", feed(200, R"({"banner1":[{"bannerportrait":"x","ituneslink":5}]})"), false},
-    };
+    std::vector<FeedFault> cases = commonFeedFaults(kFeed, R"({"banner1":)");
+    cases.insert(
+        cases.end(),
+        {
+            {"feed of two bytes", feed("[]"), false},
+            {"feed without the turn", feed(R"({"banner2":[]})"), false},
+            {"turn that is not a list", feed(R"({"banner1":{"bannerportrait":"x"}})"), false},
+            {"link that is a number", feed(R"({"banner1":[{"bannerportrait":"x","ituneslink":5}]})"), false},
+        });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetGlobals();

@@ -13,6 +13,8 @@
 #include <algorithm>
 
 using namespace engine;
+using promotest::commonFeedFaults;
+using promotest::FeedFault;
 using promotest::pngBytes;
 
 namespace {
@@ -225,41 +227,27 @@ TEST_F(MoreGameTest, WithoutAConnectionAMessageBoxAndTheListCloses) {
 }
 
 TEST_F(MoreGameTest, AFeedThatFailsOrIsNoListEndsTheAttempt) {
-    struct Case {
-        const char* name;
-        std::function<void(testsupport::LoopbackHttpServer&)> serve;
-        // The transfer failed: the three log lines, and the layer stays, empty. Otherwise the
-        // body was no list: the layer goes.
-        bool transferFailed;
+    // A failed transfer leaves the layer, empty; a body that is no list ends it.
+    auto reply = [](std::string body) {
+        return [=](testsupport::LoopbackHttpServer& s) { s.route(kFeed, {200, body, "application/json"}); };
     };
-    auto reply = [](int status, std::string body) {
-        return [=](testsupport::LoopbackHttpServer& s) {
-            s.route(kFeed, {status, body, "application/json"});
-        };
-    };
-    const Case cases[] = {
-        {"refused", [](auto& s) { s.refuse(kFeed); }, true},
-        {"stalled past the timeout", [](auto& s) { s.stall(kFeed); }, true},
-        {"not found", reply(404, "{}"), true},
-        {"server error", reply(500, "oops"), true},
-        {"truncated", [](auto& s) { s.truncate(kFeed, R"({"moregame":[)", 400); }, true},
-        {"over the cap", [](auto& s) { s.huge(kFeed, 256 * 1024); }, true},
-        {"empty", reply(200, ""), false},
-        {"two bytes", reply(200, "{}"), false},
-        {"not JSON", reply(200, "<html>busy</html>"), false},
-        {"an array", reply(200, "[1,2,3]"), false},
-        {"no list", reply(200, R"({"games":[]})"), false},
-        {"an empty list", reply(200, R"({"moregame":[]})"), false},
-        {"a name that is a number", reply(200, R"({"moregame":[{"icon":"a","ituneslink":"b","appname":7}]})"),
-         false},
-    };
+    std::vector<FeedFault> cases = commonFeedFaults(kFeed, R"({"moregame":[)");
+    cases.insert(cases.end(),
+                 {
+                     {"two bytes", reply("{}"), false},
+                     {"an array", reply("[1,2,3]"), false},
+                     {"no list", reply(R"({"games":[]})"), false},
+                     {"an empty list", reply(R"({"moregame":[]})"), false},
+                     {"a name that is a number",
+                      reply(R"({"moregame":[{"icon":"a","ituneslink":"b","appname":7}]})"), false},
+                 });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetGlobals();
         recordingHost().connected = true;
         HttpClient::get().setTotalTimeout(0.3);
         HttpClient::get().setMaxBodyBytes(64 * 1024);
-        c.serve(server);
+        c.spoil(server);
         const size_t mark = logLines().size();
 
         RingAlert_MoreGame* list = open();
