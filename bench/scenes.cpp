@@ -13,6 +13,7 @@
 // first, so a steady allocation can be traced to its line; --where-malloc those of malloc.
 // --shots DIR saves each scene's last frame there, to see that it is the screen meant.
 
+#include "bench/BenchArgs.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -427,15 +428,6 @@ struct Options {
     std::string shots;
 };
 
-bool positive(const char* text, int& out) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value <= 0 || value > 1000000)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
 bool known(const std::string& name) {
     return std::any_of(std::begin(kScenes), std::end(kScenes), [&](auto& s) { return name == s.name; });
 }
@@ -455,12 +447,7 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (arg == "--scene" && value && known(value)) {
             options.scene = value;
             ++i;
-        } else if (arg == "--size" && value) {
-            std::string size = value;
-            size_t x = size.find('x');
-            if (x == std::string::npos || !positive(size.substr(0, x).c_str(), options.width) ||
-                !positive(size.substr(x + 1).c_str(), options.height))
-                return false;
+        } else if (arg == "--size" && value && parseSize(value, options.width, options.height)) {
             ++i;
         } else {
             return false;

@@ -9,6 +9,7 @@
 // arrives first, so the figure is the CPU side alone (which is what a swap to an offscreen
 // pbuffer, as testsprite2 does under SDL's offscreen driver, can come down to).
 
+#include "bench/BenchArgs.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
@@ -46,15 +47,6 @@ struct Options {
     bool wait = true;
 };
 
-bool positive(const char* text, int& out) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value <= 0 || value > 1000000)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -65,12 +57,7 @@ bool parse(int argc, char** argv, Options& options) {
             ++i;
         } else if (arg == "--frames" && value && positive(value, options.frames)) {
             ++i;
-        } else if (arg == "--size" && value) {
-            std::string size = value;
-            size_t x = size.find('x');
-            if (x == std::string::npos || !positive(size.substr(0, x).c_str(), options.width) ||
-                !positive(size.substr(x + 1).c_str(), options.height))
-                return false;
+        } else if (arg == "--size" && value && parseSize(value, options.width, options.height)) {
             ++i;
         } else {
             return false;
