@@ -93,6 +93,16 @@ protected:
         return {png.begin(), png.end()};
     }
 
+    // A connected game on a plain test screen of this shape.
+    void startOver(const Shape& shape) {
+        resetGlobals();
+        recordingHost().connected = true;
+        deviceOrientation = shape.orientation;
+        useSize(shape.width, shape.height);
+        screenScene->removeAllChildren();
+        plainScreen("Test screen");
+    }
+
     void shoot(const std::string& name) {
         enableDrawing();
         frames(2);
@@ -105,12 +115,7 @@ protected:
 TEST_F(PromoShots, MoreGamesList) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
-        resetGlobals();
-        recordingHost().connected = true;
-        deviceOrientation = shape.orientation;
-        useSize(shape.width, shape.height);
-        screenScene->removeAllChildren();
-        plainScreen("Test screen");
+        startOver(shape);
 
         std::string doc = R"({"moregame":[)";
         for (int i = 0; i < 16; ++i) {
@@ -144,12 +149,7 @@ TEST_F(PromoShots, MoreGamesList) {
 TEST_F(PromoShots, ConnectingLayer) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
-        resetGlobals();
-        recordingHost().connected = true;
-        deviceOrientation = shape.orientation;
-        useSize(shape.width, shape.height);
-        screenScene->removeAllChildren();
-        plainScreen("Test screen");
+        startOver(shape);
         server.stall(promo::kGameListPath);
 
         AlertIndex_MoreGame = 200;
@@ -165,12 +165,7 @@ TEST_F(PromoShots, ConnectingLayer) {
 TEST_F(PromoShots, WebPoster) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
-        resetGlobals();
-        recordingHost().connected = true;
-        deviceOrientation = shape.orientation;
-        useSize(shape.width, shape.height);
-        screenScene->removeAllChildren();
-        plainScreen("Test screen");
+        startOver(shape);
 
         const bool wide = shape.orientation == 1;
         server.route("/shot-poster.png", {200, posterBytes(wide ? 940 : 700, wide ? 700 : 940), "image/png"});
