@@ -31,11 +31,11 @@
 #include "game/app/Globals.h"
 #include "game/app/Host.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/launch/Launch.h"
+#include "game/launch/Launch.h"
 #include "game/frame/SceneFrame.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/screens/MyAds.h"
+#include "game/ads/MyAds.h"
 #include "platform/headless/HeadlessGl.h"
 
 #include <GLES2/gl2.h>

@@ -16,7 +16,7 @@
 #include "game/app/ScreenManager.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/screens/MyAds.h"
+#include "game/ads/MyAds.h"
 
 using namespace engine;
 
@@ -50,7 +50,8 @@ constexpr FrameSetup kSetups[] = {
      .guardDelay = 0.6,
      .home = &ScreenManager::onSplash,
      .nextStep = &ScreenManager::onDonut_Level2,
-     .popUpKinds = {{{2, RingAlertExtra::kStoryIntro}, {3, RingAlertExtra::kStepFinished}}}},
+     .popUpKinds = {{{2, RingAlertExtra::kStoryIntro}, {3, RingAlertExtra::kStepFinished}}},
+     .designLine = 298},
     {.step = 2,
      .showsBanner = false,
      .menuZOrder = 15,
@@ -73,7 +74,8 @@ constexpr FrameSetup kSetups[] = {
      .nextStep = &ScreenManager::onDonut_Level4,
      .popUpKinds = {{{1, RingAlertExtra::kStepFinished},
                      {2, RingAlertExtra::kStoryIntro},
-                     {3, RingAlertExtra::kStepFinished}}}},
+                     {3, RingAlertExtra::kStepFinished}}},
+     .designLine = 532},
     {.step = 4,
      .showsBanner = false,
      .menuZOrder = 14,
@@ -84,7 +86,9 @@ constexpr FrameSetup kSetups[] = {
      .guardedSound = "scrubber.mp3",
      .guardDelay = 0.6,
      .home = &ScreenManager::onSplash,
-     .popUpKinds = {{{11, RingAlertExtra::kStoryIntro}}}},
+     .popUpKinds = {{{11, RingAlertExtra::kStoryIntro}}},
+     .introKind = 11,
+     .designLine = 455},
 };
 
 void playEffect(const char* file) {
@@ -117,10 +121,27 @@ void SceneFrame::setUpFrame() {
     AdManage = !setup.showsBanner;
     addChild(MyAds::create(), MyAds::kZOrder, MyAds::kTag);
 
-    scaleX = visibleSize.width / 768;
-    scaleY = visibleSize.height / 1024;
-    scaleAverage = (scaleX + scaleY) / 2;
-    scaleMin = scaleX > scaleY ? scaleY : scaleX;
+    design = DesignSpace::of(visibleSize, DesignSpace::kPortrait, setup.designLine);
+    scaleX = design.scaleX;
+    scaleY = design.scaleY;
+    scaleMin = design.scaleMin;
+    scaleAverage = design.scaleAverage;
+    offsetY = design.offsetY;
+}
+
+void SceneFrame::build() {
+    setUpFrame();
+    addBackground();
+    addMenuItem();
+    addSprites();
+    SoundChecking();
+    start();
+    startFrame();
+}
+
+void SceneFrame::start() {
+    TouchStatus(false);
+    Next_Wait(setup.introKind);
 }
 
 void SceneFrame::startFrame() {

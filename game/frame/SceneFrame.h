@@ -2,7 +2,9 @@
 
 #include "engine/core/Layer.h"
 #include "engine/core/Math.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Listeners.h"
+#include "game/app/DesignSpace.h"
 
 #include <array>
 #include <memory>
@@ -48,6 +50,10 @@ struct FrameSetup {
     std::array<PopUpKind, 3> popUpKinds{};
     // A Next_Wait kind that goes to nextStep at once; 0: none.
     int leaveKind = 0;
+    // The Next_Wait kind of the story intro that opens the step.
+    int introKind = 2;
+    // The design line that uniform positions keep their distance from; 0: the step has none.
+    float designLine = 0;
 
     // The row of step 1 to 4.
     static const FrameSetup& of(int step);
@@ -56,18 +62,16 @@ struct FrameSetup {
 // The frame every cooking step carries around its own content: the drop-down menu bar (menu,
 // sound, home), more games or replay, the next button, the sound toggle and its start-up check,
 // the back key, the per-frame check of the pop-up result, touch switching, the pointing hand, the
-// praise voice and the guarded sound. A step derives from it and builds itself in this order:
-//
-//     setUpFrame();      // touch listener, banner, AdManage, house ads, scale factors
-//     ...the step's background...
-//     addMenuItem();
-//     ...the step's sprites...
-//     SoundChecking();
-//     ...the step's start (the story intro through Next_Wait)...
-//     startFrame();      // checkSchedule every frame, back key
+// praise voice and the guarded sound. A step derives from it, fills in the hooks of build() and
+// is made by makeStepScene<Step>().
 class SceneFrame : public engine::Layer {
 public:
     explicit SceneFrame(int step);
+
+    // Builds the step in the one order every step follows: the frame's set-up (touch listener,
+    // banner, AdManage, house ads, scale factors), addBackground, addMenuItem, addSprites,
+    // SoundChecking, start, then checkSchedule every frame and the back key.
+    void build();
 
     void addMenuItem();
     // Music and the sound button's picture from the persisted "isSound".
@@ -104,7 +108,10 @@ public:
     const FrameSetup& setup;
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
+    DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1, scaleAverage = 1;
+    // Uniform positions' lift: (scaleY - scaleMin) times the row's designLine.
+    float offsetY = 0;
 
     engine::Menu* menu = nullptr;
     engine::MenuItemImage* menuButton = nullptr;
@@ -121,8 +128,11 @@ public:
     std::shared_ptr<engine::KeyListener> keyListener;
 
 protected:
-    void setUpFrame();
-    void startFrame();
+    // The hooks of build(), in its order.
+    virtual void addBackground() {}
+    virtual void addSprites() {}
+    // The step's start: by default touch off and the story intro over the step.
+    virtual void start();
 
     // The step's own resumption when a pop-up has closed with RingIndex 20.
     virtual void onPopUpClosed() {}
@@ -130,10 +140,26 @@ protected:
     virtual void onTouchesMoved(const std::vector<engine::Touch*>&) {}
     virtual void onTouchesEnded(const std::vector<engine::Touch*>&) {}
 
-    // A design point on this screen.
-    engine::Vec2 screen(float x, float y) const { return {x * scaleX, y * scaleY}; }
+    // A design point on this screen, stretched with it.
+    engine::Vec2 screen(float x, float y) const { return design.screen(x, y); }
+    engine::Vec2 screen(engine::Vec2 p) const { return design.screen(p); }
+    // A design point kept in proportion with the step's objects around its design line.
+    engine::Vec2 uniform(float x, float y) const { return design.uniform(x, y); }
+    engine::Vec2 uniform(engine::Vec2 p) const { return design.uniform(p); }
 
 private:
+    void setUpFrame();
+    void startFrame();
     engine::MenuItemImage* addButton(const char* picture, void (SceneFrame::*handler)(engine::MenuItemImage*),
                                      engine::Vec2 place);
 };
+
+// A cooking step's scene: one scene holding the step's layer, built.
+template <class Step>
+std::shared_ptr<engine::Scene> makeStepScene() {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_shared<Step>();
+    scene->addChild(layer);
+    layer->build();
+    return scene;
+}

@@ -24,7 +24,7 @@
 #include "game/promo/Feeds.h"
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/screens/MyAds.h"
+#include "game/ads/MyAds.h"
 
 #include <rapidjson/document.h>
 

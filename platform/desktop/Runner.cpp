@@ -15,7 +15,7 @@
 #include "game/app/Config.h"
 #include "game/app/Host.h"
 #include "game/app/HostCalls.h"
-#include "game/app/launch/Launch.h"
+#include "game/launch/Launch.h"
 #include "platform/desktop/DemoScene.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/InputScript.h"

@@ -1,7 +1,7 @@
 #include "tests/support/GameTest.h"
 
 #include "game/app/Globals.h"
-#include "game/app/launch/Launch.h"
+#include "game/launch/Launch.h"
 
 namespace testsupport {
 

@@ -11,7 +11,4 @@ class Donut_Level4 : public SceneFrame {
 public:
     static std::shared_ptr<engine::Scene> createScene();
     Donut_Level4();
-
-private:
-    void init();
 };

@@ -19,7 +19,7 @@
 #include "game/frame/SceneFrame.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/screens/MyAds.h"
+#include "game/ads/MyAds.h"
 #include "game/screens/Splash.h"
 
 #include <gtest/gtest.h>

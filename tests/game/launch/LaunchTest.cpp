@@ -3,7 +3,7 @@
 #include "engine/core/Director.h"
 #include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/launch/Launch.h"
+#include "game/launch/Launch.h"
 #include "game/cooking/step1/Donut_Level1.h"
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step3/Donut_Level3.h"

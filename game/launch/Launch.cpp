@@ -1,4 +1,4 @@
-#include "game/app/launch/Launch.h"
+#include "game/launch/Launch.h"
 
 #include "engine/system/Log.h"
 #include "game/app/ScreenManager.h"

@@ -1,4 +1,4 @@
-#include "game/screens/MyAds.h"
+#include "game/ads/MyAds.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"

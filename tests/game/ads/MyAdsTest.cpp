@@ -8,7 +8,7 @@
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/HostCalls.h"
-#include "game/screens/MyAds.h"
+#include "game/ads/MyAds.h"
 
 #include <gtest/gtest.h>
 
