@@ -476,24 +476,28 @@ bool readDef(const std::string& text, Defs& defs) {
     return true;
 }
 
+// Parts are read in order as one manifest: a def or a name of an earlier part holds in the later.
 template <typename T, typename Entry>
-Parsed<T> parseAll(std::string_view text, std::string_view source, Entry entry) {
+Parsed<T> parseAll(const std::vector<ManifestPart>& parts, Entry entry) {
     Parsed<T> result;
     Defs defs;
     std::set<std::string> names;
-    for (const LogicalLine& line : logicalLines(text)) {
-        try {
-            if (readDef(line.text, defs))
-                continue;
-            T item = entry(line.text, defs);
-            item.line = line.line;
-            if (!names.insert(item.name).second)
-                fail("'" + item.name + "' is listed twice");
-            result.items.push_back(std::move(item));
-        } catch (const BadLine& bad) {
-            result.error = std::string(source) + ":" + std::to_string(line.line) + ": " + bad.message;
-            result.items.clear();
-            return result;
+    for (const ManifestPart& part : parts) {
+        for (const LogicalLine& line : logicalLines(part.text)) {
+            try {
+                if (readDef(line.text, defs))
+                    continue;
+                T item = entry(line.text, defs);
+                item.line = line.line;
+                item.source = part.source;
+                if (!names.insert(item.name).second)
+                    fail("'" + item.name + "' is listed twice");
+                result.items.push_back(std::move(item));
+            } catch (const BadLine& bad) {
+                result.error = part.source + ":" + std::to_string(line.line) + ": " + bad.message;
+                result.items.clear();
+                return result;
+            }
         }
     }
     return result;
@@ -708,12 +712,20 @@ SoundSpec soundEntry(const std::string& text, const Defs& defs) {
 
 } // namespace
 
+Parsed<PictureSpec> parsePictures(const std::vector<ManifestPart>& parts) {
+    return parseAll<PictureSpec>(parts, pictureEntry);
+}
+
 Parsed<PictureSpec> parsePictures(std::string_view text, std::string_view source) {
-    return parseAll<PictureSpec>(text, source, pictureEntry);
+    return parsePictures({{text, std::string(source)}});
+}
+
+Parsed<SoundSpec> parseSounds(const std::vector<ManifestPart>& parts) {
+    return parseAll<SoundSpec>(parts, soundEntry);
 }
 
 Parsed<SoundSpec> parseSounds(std::string_view text, std::string_view source) {
-    return parseAll<SoundSpec>(text, source, soundEntry);
+    return parseSounds({{text, std::string(source)}});
 }
 
 } // namespace assetgen

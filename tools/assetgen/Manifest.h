@@ -77,6 +77,7 @@ struct PictureSpec {
     int height = 0;
     std::vector<Shape> shapes;
     int line = 0;
+    std::string source; // the manifest file it came from
 };
 
 enum class Wave { Sine, Triangle, Square, Saw };
@@ -124,6 +125,7 @@ struct SoundSpec {
     bool loop = false;
     std::vector<Layer> layers;
     int line = 0;
+    std::string source; // the manifest file it came from
 };
 
 // The first bad line stops parsing; `error` then reads "source:line: what is wrong".
@@ -134,6 +136,14 @@ struct Parsed {
     bool ok() const { return error.empty(); }
 };
 
+// One file of a manifest that is split by screen.
+struct ManifestPart {
+    std::string_view text;
+    std::string source;
+};
+
+Parsed<PictureSpec> parsePictures(const std::vector<ManifestPart>& parts);
+Parsed<SoundSpec> parseSounds(const std::vector<ManifestPart>& parts);
 Parsed<PictureSpec> parsePictures(std::string_view text, std::string_view source);
 Parsed<SoundSpec> parseSounds(std::string_view text, std::string_view source);
 

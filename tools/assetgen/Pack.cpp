@@ -73,17 +73,41 @@ void runAll(std::vector<Job>& jobs, unsigned threads, std::vector<std::string>& 
     worker();
 }
 
+// A manifest is one file, or a folder of "*.txt" files read in name order as one.
+bool readManifest(const fs::path& path, std::vector<std::string>& texts, std::vector<ManifestPart>& parts) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+            if (e.path().extension() == ".txt")
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+    } else {
+        files.push_back(path);
+    }
+    if (ec || files.empty())
+        return false;
+    texts.resize(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!readText(files[i], texts[i]))
+            return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        parts.push_back({texts[i], files[i].string()});
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> drawPack(const DrawOptions& options) {
     std::vector<std::string> problems;
-    std::string pictureText, soundText;
-    if (!readText(options.pictures, pictureText))
+    std::vector<std::string> pictureTexts, soundTexts;
+    std::vector<ManifestPart> pictureParts, soundParts;
+    if (!readManifest(options.pictures, pictureTexts, pictureParts))
         return {"cannot read " + options.pictures.string()};
-    if (!readText(options.sounds, soundText))
+    if (!readManifest(options.sounds, soundTexts, soundParts))
         return {"cannot read " + options.sounds.string()};
-    Parsed<PictureSpec> pictures = parsePictures(pictureText, options.pictures.string());
-    Parsed<SoundSpec> sounds = parseSounds(soundText, options.sounds.string());
+    Parsed<PictureSpec> pictures = parsePictures(pictureParts);
+    Parsed<SoundSpec> sounds = parseSounds(soundParts);
     for (const std::string* e : {&pictures.error, &sounds.error})
         if (!e->empty())
             problems.push_back(*e);
@@ -95,7 +119,7 @@ std::vector<std::string> drawPack(const DrawOptions& options) {
         names.insert(p.name);
     for (const SoundSpec& s : sounds.items)
         if (!names.insert(s.name).second)
-            problems.push_back(options.sounds.string() + ":" + std::to_string(s.line) + ": '" + s.name +
+            problems.push_back(s.source + ":" + std::to_string(s.line) + ": '" + s.name +
                                "' is also a picture");
     if (!problems.empty())
         return problems;
