@@ -19,8 +19,10 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "Image";
-// A corrupt header must not make us allocate gigabytes.
-constexpr int kMaxSide = 16384;
+// What a picture of this size takes decoded; false when that is over the limit (or nothing).
+bool fits(uint64_t width, uint64_t height, size_t maxBytes) {
+    return width > 0 && height > 0 && width * height * 4 <= maxBytes;
+}
 
 bool isPng(std::span<const uint8_t> b) {
     return b.size() >= 8 && png_sig_cmp(b.data(), 0, 8) == 0;
@@ -29,15 +31,16 @@ bool isJpeg(std::span<const uint8_t> b) {
     return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
 }
 
-Image decodePng(std::span<const uint8_t> bytes, const std::string& what) {
+Image decodePng(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
         log(kTag, "cannot decode PNG %s: %s", what.c_str(), png.message);
         return {};
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
-        log(kTag, "PNG %s has a bad size %u x %u", what.c_str(), png.width, png.height);
+    if (!fits(png.width, png.height, maxBytes)) {
+        log(kTag, "PNG %s has a bad size %u x %u (at most %zu bytes decoded)", what.c_str(), png.width,
+            png.height, maxBytes);
         png_image_free(&png);
         return {};
     }
@@ -81,7 +84,7 @@ struct JpegReader {
     int width = 0, height = 0;
 };
 
-bool readJpeg(JpegReader& r, std::span<const uint8_t> bytes) {
+bool readJpeg(JpegReader& r, std::span<const uint8_t> bytes, size_t maxBytes) {
     r.info.err = jpeg_std_error(&r.errors.mgr);
     r.errors.mgr.error_exit = jpegErrorExit;
     r.errors.mgr.emit_message = jpegWarning;
@@ -92,12 +95,15 @@ bool readJpeg(JpegReader& r, std::span<const uint8_t> bytes) {
     r.created = true;
     jpeg_mem_src(&r.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&r.info, TRUE);
-    if (r.info.image_width == 0 || r.info.image_height == 0 || r.info.image_width > kMaxSide ||
-        r.info.image_height > kMaxSide) {
-        std::snprintf(r.errors.message, sizeof r.errors.message, "bad size %u x %u", r.info.image_width,
-                      r.info.image_height);
+    if (!fits(r.info.image_width, r.info.image_height, maxBytes)) {
+        std::snprintf(r.errors.message, sizeof r.errors.message,
+                      "bad size %u x %u (at most %zu bytes decoded)", r.info.image_width, r.info.image_height,
+                      maxBytes);
         return false;
     }
+    // A progressive picture keeps every coefficient of the whole image while it decodes; its
+    // working memory may not run past the same order as the pixels.
+    r.info.mem->max_memory_to_use = static_cast<long>(2 * maxBytes);
     r.info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&r.info);
     r.width = static_cast<int>(r.info.output_width);
@@ -115,9 +121,9 @@ bool readJpeg(JpegReader& r, std::span<const uint8_t> bytes) {
     return true;
 }
 
-Image decodeJpeg(std::span<const uint8_t> bytes, const std::string& what) {
+Image decodeJpeg(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes) {
     JpegReader reader;
-    bool ok = readJpeg(reader, bytes);
+    bool ok = readJpeg(reader, bytes, maxBytes);
     if (reader.created)
         jpeg_destroy_decompress(&reader.info);
     if (!ok) {
@@ -204,20 +210,20 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba) {
     pixels_ = std::move(rgba);
 }
 
-Image Image::fromFile(const std::string& name) {
+Image Image::fromFile(const std::string& name, size_t maxBytes) {
     auto bytes = Files::get().readBytes(name);
     if (!bytes) {
         log(kTag, "picture %s not found", name.c_str());
         return {};
     }
-    return fromBytes(*bytes, name);
+    return fromBytes(*bytes, name, maxBytes);
 }
 
-Image Image::fromBytes(std::span<const uint8_t> bytes, const std::string& what) {
+Image Image::fromBytes(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes) {
     if (isPng(bytes))
-        return decodePng(bytes, what);
+        return decodePng(bytes, what, maxBytes);
     if (isJpeg(bytes))
-        return decodeJpeg(bytes, what);
+        return decodeJpeg(bytes, what, maxBytes);
     log(kTag, "%s is neither PNG nor JPEG (%zu bytes)", what.c_str(), bytes.size());
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,12 @@
 namespace engine {
 
 enum class ImageFormat { Png, Jpeg };
+
+// The most bytes a decoded picture may take, checked from its header before anything is
+// decoded: a few hundred bytes of file can claim gigabytes. Pictures of the asset pack may be
+// up to 4096 x 4096; pictures from the network, which anyone may send, up to 2048 x 2048.
+inline constexpr size_t kMaxPictureBytes = size_t{4096} * 4096 * 4;
+inline constexpr size_t kMaxDownloadedPictureBytes = size_t{2048} * 2048 * 4;
 
 // A decoded picture: RGBA, 8 bits a channel, alpha not multiplied in, rows from the top.
 // A picture that is missing or does not decode is an empty image (and a log line), so that
@@ -20,9 +27,10 @@ public:
     Image(int width, int height, std::vector<uint8_t> rgba);
 
     // The name is looked up through Files (asset folders, or a path as it is).
-    static Image fromFile(const std::string& name);
+    static Image fromFile(const std::string& name, size_t maxBytes = kMaxPictureBytes);
     // PNG or JPEG, told apart by their first bytes. `what` names the source in log lines.
-    static Image fromBytes(std::span<const uint8_t> bytes, const std::string& what = "bytes");
+    static Image fromBytes(std::span<const uint8_t> bytes, const std::string& what = "bytes",
+                           size_t maxBytes = kMaxPictureBytes);
 
     bool empty() const { return pixels_.empty(); }
     int width() const { return width_; }

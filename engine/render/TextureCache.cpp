@@ -26,10 +26,11 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     return texture;
 }
 
-std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, std::span<const uint8_t> bytes) {
+std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, std::span<const uint8_t> bytes,
+                                                size_t maxBytes) {
     if (auto it = textures_.find(key); it != textures_.end())
         return it->second;
-    Image image = Image::fromBytes(bytes, key);
+    Image image = Image::fromBytes(bytes, key, maxBytes);
     if (image.empty())
         return nullptr;
     auto texture = std::make_shared<Texture>(std::move(image));

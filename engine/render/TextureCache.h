@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>
@@ -20,8 +21,9 @@ public:
     // the next call tries again.
     std::shared_ptr<Texture> addImage(const std::string& path);
     // A picture from memory (a download) under a key of the caller's; a key already present
-    // keeps its texture.
-    std::shared_ptr<Texture> addImage(const std::string& key, std::span<const uint8_t> bytes);
+    // keeps its texture. Held to the limit of downloaded pictures unless told otherwise.
+    std::shared_ptr<Texture> addImage(const std::string& key, std::span<const uint8_t> bytes,
+                                      size_t maxBytes = kMaxDownloadedPictureBytes);
     // By key or by a path that resolves to one; null when absent.
     std::shared_ptr<Texture> textureForKey(const std::string& key) const;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,34 @@ int openTemp(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
+// "NAME.tmp.PID.N" of a writer that is gone: a process killed between its write and its rename.
+bool isLeftoverTemporary(const std::string& name) {
+    const size_t at = name.rfind(".tmp.");
+    if (at == std::string::npos || at == 0)
+        return false;
+    const char* digits = name.c_str() + at + 5;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '.' || errno != 0 || pid <= 0)
+        return false;
+    const char* counter = end + 1;
+    if (*counter == '\0' || std::strspn(counter, "0123456789") != std::strlen(counter))
+        return false;
+    // A live writer (this process, or a second copy on the same folder) still needs its file.
+    return pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// After a rename the new name lives in the folder; without syncing it a power cut can lose it.
+void syncFolderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 Files& Files::get() {
@@ -100,6 +129,21 @@ void Files::setWritablePath(const std::string& folder) {
     fs::create_directories(writable_, ec);
     if (ec)
         log("Files", "cannot create writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    removeLeftoverTemporaries();
+}
+
+int Files::removeLeftoverTemporaries() const {
+    int removed = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(writable_, ec)) {
+        if (!entry.is_regular_file(ec) || !isLeftoverTemporary(entry.path().filename().string()))
+            continue;
+        if (fs::remove(entry.path(), ec))
+            ++removed;
+    }
+    if (removed > 0)
+        log("Files", "removed %d temporary files left by an earlier run", removed);
+    return removed;
 }
 
 void Files::addSearchPath(const std::string& folder) {
@@ -163,6 +207,8 @@ bool Files::writeBytes(const std::string& path, const void* data, size_t size) c
         ok = false;
         err = errno;
     }
+    if (ok)
+        syncFolderOf(path);
     if (!ok) {
         ::unlink(tempPath.c_str());
         log("Files", "cannot write %s: %s", path.c_str(), std::strerror(err));

@@ -17,8 +17,11 @@ public:
     // ~/.local/share/<appName>/ when that is unset or not absolute. Not created here.
     static std::string defaultWritableFolder(const std::string& appName);
 
-    // The folder is created when missing. writablePath() always ends with '/'.
+    // The folder is created when missing, and the temporary files that writers killed before
+    // their rename left in it are removed. writablePath() always ends with '/'.
     void setWritablePath(const std::string& folder);
+    // Removes them now; the number removed. Files of a writer still running are kept.
+    int removeLeftoverTemporaries() const;
     const std::string& writablePath() const { return writable_; }
 
     // Folders are searched in the order they were added; adding one again changes nothing.
@@ -34,7 +37,8 @@ public:
     std::optional<std::vector<uint8_t>> readBytes(const std::string& name) const;
     std::optional<std::string> readText(const std::string& name) const;
 
-    // Writes through a temporary file and a rename, so a reader never sees half a file.
+    // Writes through a temporary file and a rename, so a reader never sees half a file; the file
+    // and then its folder are synced, so the new name survives a power cut.
     // The path is used as given (join writablePath() for saves); its folder must exist.
     bool writeBytes(const std::string& path, const void* data, size_t size) const;
     bool writeText(const std::string& path, const std::string& text) const {

@@ -217,7 +217,8 @@ std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse&
 
 std::shared_ptr<engine::Texture> savedPicture(const std::string& name) {
     // Read past the texture cache: the file is rewritten under the same name turn after turn.
-    engine::Image image = engine::Image::fromFile(engine::Files::get().writablePath() + name);
+    engine::Image image = engine::Image::fromFile(engine::Files::get().writablePath() + name,
+                                                  engine::kMaxDownloadedPictureBytes);
     if (image.empty())
         return nullptr;
     return std::make_shared<engine::Texture>(std::move(image));

@@ -5,6 +5,7 @@
 #include "tests/engine/storage/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using engine::Image;
 using engine::ImageFormat;
@@ -120,6 +121,57 @@ TEST(ImageBadInput, GivesAnEmptyImageAndALogLine) {
         EXPECT_TRUE(image.empty()) << c.name;
         EXPECT_EQ(image.width(), 0) << c.name;
         EXPECT_FALSE(log.lines.empty()) << c.name;
+    }
+}
+
+// A picture's header says how big it is before a pixel is decoded: a small file claiming a
+// huge picture is refused from the header, and the limit is in bytes, tighter for downloads.
+std::vector<uint8_t> withPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = static_cast<uint32_t>(::crc32(0, png.data() + 12, 17)); // "IHDR" and its data
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = height >> 8, jpeg[i + 6] = height & 0xFF;
+            jpeg[i + 7] = width >> 8, jpeg[i + 8] = width & 0xFF;
+            break;
+        }
+    return jpeg;
+}
+
+TEST(ImageBadInput, PicturesOverTheByteLimitAreRefusedFromTheirHeader) {
+    const auto png = blocks(48, 32).encode(ImageFormat::Png);
+    const auto jpeg = blocks(48, 32).encode(ImageFormat::Jpeg);
+    const auto wide = blocks(1100, 1000).encode(ImageFormat::Png); // 4.4 MB decoded
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t limit;
+        bool decodes;
+    } cases[] = {
+        {"PNG claiming 16384 x 16384", withPngSize(png, 16384, 16384), engine::kMaxPictureBytes, false},
+        {"PNG claiming 4097 x 4096", withPngSize(png, 4097, 4096), engine::kMaxPictureBytes, false},
+        {"JPEG claiming 16000 x 16000", withJpegSize(jpeg, 16000, 16000), engine::kMaxPictureBytes, false},
+        {"downloaded, over its limit", wide, 4u << 20, false},
+        {"the same from the pack", wide, engine::kMaxPictureBytes, true},
+        {"at the limit", blocks(48, 32).encode(ImageFormat::Png), 48 * 32 * 4, true},
+    };
+    for (const Case& c : cases) {
+        LogLines log;
+        Image image = Image::fromBytes(c.bytes, c.name, c.limit);
+        EXPECT_EQ(!image.empty(), c.decodes) << c.name;
+        if (!c.decodes) {
+            ASSERT_EQ(log.lines.size(), 1u) << c.name;
+            EXPECT_NE(log.lines[0].find("bad size"), std::string::npos) << c.name << ": " << log.lines[0];
+        }
     }
 }
 

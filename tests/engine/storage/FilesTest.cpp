@@ -4,6 +4,8 @@
 #include "engine/system/Log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,34 @@ TEST_F(FilesTest, FailedWriteReturnsFalseAndLeavesNoTemporary) {
         EXPECT_EQ(listing(dir.path()), std::set<std::string>{"taken"});
         EXPECT_TRUE(fs::is_empty(dir / "taken"));
     }
+}
+
+// A writer killed between its write and its rename leaves its temporary for good unless the
+// next start clears it; a writer still running (a second copy of the game) keeps its own.
+TEST_F(FilesTest, TemporariesOfWritersThatAreGoneAreRemovedAtStart) {
+    engine::setLogToStderr(false);
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string goneTmp = ".tmp." + std::to_string(gone) + ".";
+    const std::string liveTmp = ".tmp." + std::to_string(getppid()) + ".";
+    const std::string ownTmp = ".tmp." + std::to_string(getpid()) + ".";
+    dir.write("data/moregame.json" + goneTmp + "0", "half a feed");
+    dir.write("data/settings.db" + goneTmp + "17", "x");
+    dir.write("data/webPoster1.png" + liveTmp + "3", "being written");
+    dir.write("data/bannerFile.json" + ownTmp + "1", "being written");
+    dir.write("data/notes.tmp.txt", "a file of the player's own");
+    dir.write("data/a.tmp." + std::to_string(gone) + ".x1", "not ours");
+    dir.write("data/moregame.json", "the feed");
+
+    files.setWritablePath(dir / "data");
+    EXPECT_EQ(
+        listing(dir / "data"),
+        (std::set<std::string>{"webPoster1.png" + liveTmp + "3", "bannerFile.json" + ownTmp + "1",
+                               "notes.tmp.txt", "a.tmp." + std::to_string(gone) + ".x1", "moregame.json"}));
+    EXPECT_EQ(files.removeLeftoverTemporaries(), 0);
 }
 
 TEST_F(FilesTest, WritablePathIsCreatedAndEndsWithOneSlash) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -219,14 +220,13 @@ TEST_F(SettingsTest, SetsFromAnotherThreadAllLandWhileMainThreadReads) {
     }
 }
 
-TEST(SettingsOpenTest, FailureIsLoggedAndLeavesDefaults) {
+// Without a file the store still answers what was set this run, so a toggle always toggles.
+TEST(SettingsOpenTest, WithoutAFileValuesLiveInMemoryAndTheFirstFailedWriteIsLoggedOnce) {
     TempDir dir;
     dir.write("a-file", "not a folder");
-    dir.write("garbage.db", std::string(4096, 'g'));
     const std::string cases[] = {
         dir / "a-file/settings.db",               // parent is a file: no one can create it
         "/nonexistent-dk-folder/sub/settings.db", // the store does not make folders
-        dir / "garbage.db",                       // not a database
         "",
     };
     for (const auto& path : cases) {
@@ -237,17 +237,78 @@ TEST(SettingsOpenTest, FailureIsLoggedAndLeavesDefaults) {
         EXPECT_FALSE(settings.isOpen());
         EXPECT_EQ(logs.count(), 1u);
 
-        settings.setInt("isSound", 1);
-        settings.setString("isSound", "1");
-        EXPECT_EQ(logs.count(), 3u);
         EXPECT_FALSE(settings.getBool("isSound"));
-        EXPECT_EQ(settings.getString("isSound"), "");
+        settings.setInt("isSound", 1);
+        settings.setBool("isSound", false);
+        settings.setString("name", "12 donuts");
+        EXPECT_EQ(logs.count(), 2u) << "one line for the first write the file could not keep";
+        EXPECT_FALSE(settings.getBool("isSound"));
+        EXPECT_EQ(settings.getString("isSound"), "0");
+        EXPECT_EQ(settings.getInt("name"), 12);
+        EXPECT_EQ(settings.getString("name"), "12 donuts");
 
-        // A good file afterwards works as if nothing had happened.
+        // A good file afterwards works as if nothing had happened, and the memory is gone.
         ASSERT_TRUE(settings.open(dir / "good.db"));
+        EXPECT_EQ(settings.getString("name"), "");
         settings.setBool("isSound", true);
         EXPECT_TRUE(settings.getBool("isSound"));
+        settings.close();
+        std::filesystem::remove(dir / "good.db");
     }
+}
+
+TEST(SettingsOpenTest, AnUnreadableFileIsKeptAsideAndANewStoreMade) {
+    const std::string cases[] = {std::string(4096, 'g'),
+                                 "SQLite format 3" + std::string(1, '\0') + std::string(4080, 'x')};
+    for (const auto& garbage : cases) {
+        TempDir dir;
+        dir.write("settings.db", garbage);
+        LogCapture logs;
+        Settings settings;
+        ASSERT_TRUE(settings.open(dir / "settings.db"));
+        EXPECT_FALSE(settings.isReadOnly());
+        EXPECT_EQ(logs.count(), 1u);
+        EXPECT_EQ(dir.read("settings.db.corrupt"), garbage) << "kept for a person to look at";
+        settings.setBool("isFirstTime", true);
+        settings.close();
+
+        // The new store is a real one: a second start is not a first start again.
+        ASSERT_TRUE(settings.open(dir / "settings.db"));
+        EXPECT_TRUE(settings.getBool("isFirstTime"));
+        settings.close();
+        dir.write("settings.db", garbage);
+        ASSERT_TRUE(settings.open(dir / "settings.db"));
+        EXPECT_EQ(dir.read("settings.db.corrupt2"), garbage) << "an earlier one is not overwritten";
+    }
+}
+
+// A store that can be read but not written (a read-only folder, a full disk, a WAL file that
+// cannot be opened) keeps its values; what is set lives in memory on top of them.
+TEST(SettingsOpenTest, AnIntactStoreThatCannotBeWrittenIsReadAsItIs) {
+    TempDir dir;
+    const std::string file = dir / "settings.db";
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.open(file));
+        settings.setBool("isSound", true);
+        settings.setInt("V4VC_PlayVideo2", 1);
+    }
+    std::filesystem::create_directory(file + "-wal"); // the write-ahead log cannot be made
+
+    LogCapture logs;
+    Settings settings;
+    ASSERT_TRUE(settings.open(file));
+    EXPECT_TRUE(settings.isReadOnly());
+    EXPECT_EQ(logs.count(), 1u);
+    EXPECT_TRUE(settings.getBool("isSound")) << "an intact store's values are kept";
+    EXPECT_EQ(settings.getInt("V4VC_PlayVideo2"), 1);
+
+    settings.setBool("isSound", false);
+    settings.setBool("isSound", true);
+    settings.setBool("isSound", false);
+    EXPECT_FALSE(settings.getBool("isSound")) << "the mute button mutes";
+    EXPECT_EQ(logs.count(), 2u);
+    EXPECT_EQ(settings.getInt("V4VC_PlayVideo2"), 1);
 }
 
 TEST(SettingsGameStoreTest, SurvivesRestartInTheWritableFolder) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     void write(const std::string& name, const std::string& content) const {
         std::filesystem::create_directories(std::filesystem::path(path_ + name).parent_path());
         std::ofstream(path_ + name, std::ios::binary) << content;
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(path_ + name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
 private:
