@@ -1,5 +1,6 @@
 #include "engine/nodes/SkeletonData.h"
 
+#include "engine/system/Json.h"
 #include "engine/system/Log.h"
 
 #include <rapidjson/document.h>
@@ -489,10 +490,12 @@ std::optional<SkeletonAtlas> parseSkeletonAtlas(std::string_view text, const std
 std::optional<SkeletonData> parseSkeletonData(std::string_view json, SkeletonAtlas atlas, float scale,
                                               const std::string& what) {
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
-    if (doc.HasParseError()) {
-        log(kTag, "%s: not JSON (%s at byte %zu)", what.c_str(),
-            rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    if (!parseJson(doc, json)) {
+        if (doc.HasParseError())
+            log(kTag, "%s: not JSON (%s at byte %zu)", what.c_str(),
+                rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+        else
+            log(kTag, "%s: nested deeper than %d", what.c_str(), kMaxJsonNesting);
         return std::nullopt;
     }
     SkeletonData data;

@@ -5,6 +5,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
+#include "engine/system/Json.h"
 #include "engine/system/Log.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
@@ -19,32 +20,8 @@ namespace promo {
 namespace {
 
 constexpr const char* kTag = "promo";
-// The feeds nest three deep. RapidJSON parses recursively, so a body of a few megabytes of
-// brackets would run the stack out: a text nested deeper than this is no feed.
+// The feeds nest three deep: a text nested deeper than this is no feed.
 constexpr int kMaxNesting = 32;
-
-bool nestsWithin(const std::string& json, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : json) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
     uint32_t v = 0;
@@ -102,10 +79,7 @@ std::string endpoint(const char* path) {
 }
 
 bool parseObject(rapidjson::Document& doc, const std::string& json) {
-    if (!nestsWithin(json, kMaxNesting))
-        return false;
-    doc.Parse(json.data(), json.size());
-    return !doc.HasParseError() && doc.IsObject();
+    return engine::parseJson(doc, json, kMaxNesting) && doc.IsObject();
 }
 
 std::string writeFeedFile(const std::vector<uint8_t>& body, const std::string& name) {

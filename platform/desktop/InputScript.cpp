@@ -14,10 +14,11 @@ constexpr float kDesignHeight = 1024;
 // Game time is a sum of frame steps, so "at 3.5" must not miss the frame that lands a hair short.
 constexpr double kTimeSlack = 1e-6;
 
+// Points are narrowed to float: a number must stay finite there too (1e39 is no point).
 bool toNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    return ec == std::errc() && ptr == end && std::isfinite(static_cast<float>(out));
 }
 
 std::vector<std::string> words(const std::string& line) {

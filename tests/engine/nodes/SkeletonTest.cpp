@@ -175,6 +175,9 @@ TEST_F(SkeletonTest, BrokenFilesGiveAnEmptyNodeAndOneLogLine) {
          R"({"bones": [{"name": "a"}], "animations": {"w": {"bones": {"a": {"rotate": [
              {"time": 0.5, "angle": 1}, {"time": 0.2, "angle": 2}]}}}}})"},
         {"a number as text", R"({"bones": [{"name": "a", "x": "ten"}]})"},
+        // Parsed recursively, this ran the stack out.
+        {"nested past any skeleton",
+         "{\"bones\": " + std::string(150000, '[') + std::string(150000, ']') + "}"},
     };
     for (const auto& [name, json] : cases) {
         SCOPED_TRACE(name);

@@ -52,11 +52,12 @@ TEST(InputScriptParse, EveryBadLineIsReportedWithItsNumber) {
                               "at 4.5 tap 1 2\n"      // 14
                               "at 5 tap 1 2\n"        // 15 fine
                               "Design\n"              // 16
-                              "at\n");                // 17
+                              "at\n"                  // 17
+                              "at 6 tap 1e39 2\n");   // 18 infinite once a float
     std::vector<int> lines;
     for (auto& e : s.errors)
         lines.push_back(e.line);
-    EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17}));
+    EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18}));
     ASSERT_EQ(s.events.size(), 3u);
     EXPECT_EQ(s.events[2].line, 15);
 
@@ -69,6 +70,7 @@ TEST(InputScriptParse, EveryBadLineIsReportedWithItsNumber) {
     EXPECT_EQ(message(3), "\"x\" is not a time of 0 seconds or more");
     EXPECT_EQ(message(5), "expected \"at SECONDS tap X Y\"");
     EXPECT_EQ(message(7), "\"two\" is not a number");
+    EXPECT_EQ(message(18), "\"1e39\" is not a number");
     EXPECT_EQ(message(9), "a drag needs a duration above 0 seconds");
     EXPECT_EQ(message(11), "unknown command \"click\" (tap, drag or back)");
     EXPECT_EQ(message(12), "time 0.5 comes before the line above it");
