@@ -1,0 +1,70 @@
+// The donut pool: all 150 donuts are built with the scene, each with its progress frame, bar and
+// bubbling oil, so that nothing is made while the child plays.
+
+#include "engine/actions/Actions.h"
+#include "engine/nodes/NodeActions.h"
+#include "engine/nodes/ProgressBar.h"
+#include "engine/nodes/Sprite.h"
+#include "game/cooking/step3/Donut_Level3.h"
+#include "game/cooking/step3/FryingTables.h"
+
+using namespace engine;
+using namespace frying;
+
+void Donut_Level3::addDonutPool() {
+    for (int i = 0; i < kPoolSize; ++i)
+        addDonut(i);
+    for (int k = 0; k < kLeftPlaces; ++k) {
+        donuts[k]->setPosition(leftPlaces[k]);
+        donuts[k]->setVisible(true);
+    }
+}
+
+void Donut_Level3::addDonut(int i) {
+    // A donut taken later from the pool lies over the earlier ones.
+    Sprite* donut = addChild(Sprite::create(kRawPicture), i + 1);
+    donut->setPosition(screen(kPoolPlace));
+    donut->setScale(kDonutScale * scaleMin);
+    donut->setVisible(false);
+    donut->setGlobalZOrder(kDonutBand);
+    donuts[i] = donut;
+    setStage(i, DonutStage::kRaw);
+
+    Sprite* frame = donut->addChild(Sprite::create("progress_1.png"));
+    frame->setPosition(kFrameOnDonut);
+    frame->setVisible(false);
+    frame->setGlobalZOrder(kProgressFrameBand);
+    progressFrames[i] = frame;
+    setMark(i, FryMark::kUnfried);
+
+    // Fills from the left: the engine's default midpoint (0, 1) and change rate (1, 0).
+    ProgressBar* bar = frame->addChild(ProgressBar::create("progress_2.png"));
+    bar->setMidpoint({0, 1});
+    bar->setBarChangeRate({1, 0});
+    bar->setPosition(kBarOnFrame);
+    bar->setPercentage(0);
+    bar->setGlobalZOrder(kBarBand);
+    progressBars[i] = bar;
+
+    Sprite* oil = donut->addChild(Sprite::create(kOilPictures[0]));
+    oil->setPosition(kOilOnDonut);
+    oil->setVisible(false);
+    oil->setTag(0);
+    oil->setGlobalZOrder(kOilBand);
+    // Every oil starts bubbling with the scene, so all of them show the same picture at once.
+    run(oil, repeatForever(animate({kOilPictures.begin(), kOilPictures.end()}, kOilFrame)));
+    oils[i] = oil;
+}
+
+void Donut_Level3::addPlatedDonuts() {
+    for (int k = 0; k < kRightPlaces; ++k) {
+        // In the donuts' band under every donut: they batch with the golden ones in the fryer.
+        Sprite* plated = addChild(Sprite::create(kPlatedPicture), 0);
+        plated->setPosition(rightPlaces[k]);
+        plated->setScale(kDonutScale * scaleMin);
+        plated->setVisible(false);
+        plated->setTag(0);
+        plated->setGlobalZOrder(kDonutBand);
+        platedDonuts[k] = plated;
+    }
+}
