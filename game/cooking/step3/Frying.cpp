@@ -8,8 +8,8 @@
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/system/Log.h"
-#include "engine/system/Random.h"
 #include "engine/ui/MenuItemImage.h"
+#include "game/cooking/Celebrations.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step3/FryingTables.h"
 
@@ -23,14 +23,14 @@ constexpr const char* kReadyDing = "fry_ready.mp3";
 constexpr const char* kSmoke = "smoke.plist";
 constexpr int kParticleFirework = 2;
 constexpr int kParticleFinish = 5;
-constexpr std::array<const char*, 5> kFireworks{"fW_0.plist", "fW_1.plist", "fW_2.plist", "fW_3.plist",
-                                                "fW_4.plist"};
 
-// The middle of a node in its own space.
-Vec2 centreOf(const Node* node) {
-    const Size size = node->contentSize();
-    return {size.width / 2, size.height / 2};
-}
+// DelayParticle's kinds in this step: the firework on the next button, the finish over all.
+struct ParticleRow {
+    int type;
+    const cooking::Celebration* kind;
+};
+constexpr ParticleRow kParticles[] = {{kParticleFirework, &cooking::kFirework},
+                                      {kParticleFinish, &cooking::kFinish}};
 
 } // namespace
 
@@ -101,24 +101,15 @@ void Donut_Level3::DelayTask(int n) {
     if (n != kTaskFinish)
         return;
     nextButton->setEnabled(true);
-    run(nextButton,
-        sequence(call([this] { DelayParticle(kParticleFinish, bg, centreOf(bg)); }), wait(kNextButtonWait),
-                 show(), call([this] { DelayParticle(kParticleFirework, nextButton, centreOf(nextButton)); }),
-                 call([this] { TouchStatus(true); }), call([this] { onFeedBackSound(); })));
+    run(nextButton, sequence(call([this] { DelayParticle(kParticleFinish, bg, cooking::centreOf(bg)); }),
+                             wait(kNextButtonWait), show(), call([this] {
+                                 DelayParticle(kParticleFirework, nextButton, cooking::centreOf(nextButton));
+                             }),
+                             call([this] { TouchStatus(true); }), call([this] { onFeedBackSound(); })));
 }
 
 void Donut_Level3::DelayParticle(int type, Node* node, Vec2 position) {
-    const char* file = nullptr;
-    if (type == kParticleFirework)
-        file = kFireworks[random32() % kFireworks.size()];
-    else if (type == kParticleFinish)
-        file = "finish.plist";
-    if (!file)
-        return;
-    audio().playEffect("particle.mp3", false, 1, 0, 1);
-    auto burst = ParticleSystem::create(file);
-    burst->setPosition(position);
-    if (type == kParticleFinish)
-        burst->setGlobalZOrder(kDustBand);
-    node->addChild(std::move(burst));
+    for (const auto& row : kParticles)
+        if (row.type == type)
+            cooking::celebrate(*this, *row.kind, node, position);
 }
