@@ -9,6 +9,7 @@
 namespace {
 
 constexpr double kStepFade = 0.25;
+constexpr double kLastScreenFade = 0.1;
 
 ScreenManager::Scenes& scenes() {
     static ScreenManager::Scenes installed;
@@ -73,4 +74,9 @@ void ScreenManager::onDonut_Level3() {
 }
 void ScreenManager::onDonut_Level4() {
     enterStep(4, scenes().donutLevel4, "Donut_Level4");
+}
+void ScreenManager::onLastScreen() {
+    removeUnusedTextures();
+    if (auto scene = build(scenes().lastScreen, "LastScreen"))
+        engine::Director::get().replaceScene(std::move(scene), kLastScreenFade);
 }

@@ -6,9 +6,10 @@ namespace engine {
 class Scene;
 }
 
-// The one way between the main scenes: the title screen and the four cooking steps. Main
-// thread only. The screens sit above this module and navigate through it, so it cannot name
-// them: the top of the game (app/launch) hands it their scene factories once at start.
+// The one way between the main scenes: the title screen, the four cooking steps and the final
+// photo screen. Main thread only. The screens sit above this module and navigate through it, so
+// it cannot name them: the top of the game (game/launch) hands it their scene factories once at
+// start.
 class ScreenManager {
 public:
     using SceneFactory = std::shared_ptr<engine::Scene> (*)();
@@ -18,6 +19,7 @@ public:
         SceneFactory donutLevel2 = nullptr;
         SceneFactory donutLevel3 = nullptr;
         SceneFactory donutLevel4 = nullptr;
+        SceneFactory lastScreen = nullptr;
     };
     static void setScenes(const Scenes& scenes);
 
@@ -31,4 +33,6 @@ public:
     static void onDonut_Level2();
     static void onDonut_Level3();
     static void onDonut_Level4();
+    // The final photo screen, from step 4's camera button: a 0.1 s black fade.
+    static void onLastScreen();
 };

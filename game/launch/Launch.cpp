@@ -6,6 +6,7 @@
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step4/Donut_Level4.h"
+#include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
 void installScenes() {
@@ -15,6 +16,7 @@ void installScenes() {
     scenes.donutLevel2 = &Donut_Level2::createScene;
     scenes.donutLevel3 = &Donut_Level3::createScene;
     scenes.donutLevel4 = &Donut_Level4::createScene;
+    scenes.lastScreen = &LastScreen::createScene;
     ScreenManager::setScenes(scenes);
 }
 

@@ -30,7 +30,8 @@ std::vector<Built> built;
 
 template <int N>
 std::shared_ptr<Scene> makeScene() {
-    static const char* names[] = {"Splash", "Donut_Level1", "Donut_Level2", "Donut_Level3", "Donut_Level4"};
+    static const char* names[] = {"Splash",       "Donut_Level1", "Donut_Level2",
+                                  "Donut_Level3", "Donut_Level4", "LastScreen"};
     auto scene = Scene::create();
     scene->addChild(engine::Layer::create());
     built.push_back({names[N], scene.get(), LevelNumber, indexScene,
@@ -44,7 +45,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         built.clear();
-        ScreenManager::setScenes({&makeScene<0>, &makeScene<1>, &makeScene<2>, &makeScene<3>, &makeScene<4>});
+        ScreenManager::setScenes(
+            {&makeScene<0>, &makeScene<1>, &makeScene<2>, &makeScene<3>, &makeScene<4>, &makeScene<5>});
     }
     void TearDown() override {
         TextureCache::get().removeAllTextures();
@@ -132,6 +134,26 @@ TEST_F(ScreenManagerTest, ReplayingAStepBuildsAFreshScene) {
     ASSERT_EQ(built.size(), 3u);
     EXPECT_NE(built[2].scene, built[1].scene);
     EXPECT_EQ(running(), built[2].scene);
+}
+
+TEST_F(ScreenManagerTest, TheFinalPhotoScreenComesThroughAShortFadeAndLeavesTheStepGlobals) {
+    ScreenManager::onSplash();
+    ScreenManager::onDonut_Level4();
+    runFor(1);
+    leaveUnusedTexture();
+    showTextureInRunningScene();
+
+    ScreenManager::onLastScreen();
+    ASSERT_EQ(built.back().name, "LastScreen");
+    EXPECT_EQ(built.back().levelNumber, 4);
+    EXPECT_FALSE(built.back().unusedTextureLeft);
+    EXPECT_TRUE(built.back().usedTextureKept);
+    // A 0.1 s fade: still fading after 5 frames of 1/60 s, over within 7.
+    frames(5);
+    EXPECT_TRUE(Director::get().inTransition());
+    frames(2);
+    EXPECT_FALSE(Director::get().inTransition());
+    EXPECT_EQ(running(), built.back().scene);
 }
 
 TEST_F(ScreenManagerTest, GoToSceneFreesUnusedTexturesAndShowsTheSceneAtOnce) {

@@ -3,11 +3,12 @@
 #include "engine/core/Director.h"
 #include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
-#include "game/launch/Launch.h"
 #include "game/cooking/step1/Donut_Level1.h"
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step4/Donut_Level4.h"
+#include "game/launch/Launch.h"
+#include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,10 @@ TEST_F(LaunchTest, AppInitLogsUnderMainAndWiresEveryScreen) {
         EXPECT_EQ(LevelNumber, step.level);
         EXPECT_EQ(indexScene, 1);
     }
+
+    ScreenManager::onLastScreen();
+    runFor(1);
+    EXPECT_NE(runningLayer<LastScreen>(), nullptr);
 }
 
 } // namespace
