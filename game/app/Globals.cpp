@@ -24,6 +24,7 @@ bool AdManage = false;
 std::atomic<bool> IsBannerShow{false};
 std::atomic<bool> isAvail{false};
 int requestVideoItemIndex = 1;
+std::atomic<int> rewardsGranted{0};
 int isPlayGoogleAccountIndex = 1;
 int BannerNo = 1;
 int WhichGame = 0;
@@ -61,6 +62,7 @@ void resetGlobals() {
     IsBannerShow = false;
     isAvail = false;
     requestVideoItemIndex = 1;
+    rewardsGranted = 0;
     isPlayGoogleAccountIndex = 1;
     BannerNo = 1;
     WhichGame = 0;

@@ -32,6 +32,9 @@ extern bool AdManage;
 extern std::atomic<bool> IsBannerShow;
 extern std::atomic<bool> isAvail;
 extern int requestVideoItemIndex;
+// Rewards granted since start (myCppFunction, from the host's thread): a screen that shows the
+// unlock keys reads them again only when this has moved, not every frame.
+extern std::atomic<int> rewardsGranted;
 extern int isPlayGoogleAccountIndex;
 extern int BannerNo;
 extern int WhichGame;

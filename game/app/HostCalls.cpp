@@ -17,6 +17,7 @@ void HostCalls::myCppFunction() {
     // requestVideoItemIndex is written on the main thread before the video is asked for, and the
     // video plays for seconds in between: the value read here is the one of that request.
     engine::Settings::get().setBool(keys::V4VC_PlayVideo(requestVideoItemIndex), true);
+    ++rewardsGranted;
 }
 
 void HostCalls::myInternetMessage() {
