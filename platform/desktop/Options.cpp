@@ -88,6 +88,10 @@ const std::vector<Option>& optionTable() {
          [](DesktopOptions& o, const std::string&) { return o.offline = true; }},
         {"--demo", nullptr, "show the engine demo scene instead of the game",
          [](DesktopOptions& o, const std::string&) { return o.demo = true; }},
+        {"--autoplay", nullptr, "the game plays itself from the title screen, as far as it has players",
+         [](DesktopOptions& o, const std::string&) { return o.autoplay = true; }},
+        {"--shots", "DIR", "with --autoplay: write its named screenshots to DIR as NAME.png",
+         [](DesktopOptions& o, const std::string& v) { return !(o.shotsDir = v).empty(); }},
         {"--help", nullptr, "show this text",
          [](DesktopOptions& o, const std::string&) { return o.help = true; }},
     };

@@ -27,6 +27,9 @@ struct DesktopOptions {
     bool debug = false;
     bool offline = false;
     bool demo = false;
+    // The game plays itself; with shotsDir it writes its named screenshots there.
+    bool autoplay = false;
+    std::string shotsDir;
     bool help = false;
 };
 

@@ -15,11 +15,14 @@
 #include "game/app/Config.h"
 #include "game/app/Host.h"
 #include "game/app/HostCalls.h"
+#include "game/autoplay/Autoplay.h"
 #include "game/launch/Launch.h"
 #include "platform/desktop/DemoScene.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/FrameDriver.h"
 #include "platform/desktop/InputScript.h"
 #include "platform/desktop/SdlWindow.h"
+#include "platform/desktop/WindowLoop.h"
 #include "platform/headless/HeadlessGl.h"
 
 #include <SDL.h>
@@ -39,10 +42,7 @@ namespace {
 constexpr const char* kTag = "desktop";
 constexpr const char* kTitle = "Donut Kitchen";
 constexpr const char* kAppFolder = "donut-kitchen";
-// A stall (a debugger, a slow disk) must not throw the game a second-long step.
-constexpr double kMaxDelta = 1.0 / 20;
 constexpr double kHeadlessStep = 1.0 / 60;
-constexpr double kTimeSlack = 1e-6;
 // The title screen asks for the connection as it is built; it gets the first check's answer
 // unless that takes longer than this.
 constexpr std::chrono::milliseconds kFirstCheckWait{1000};
@@ -52,15 +52,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 void requestStop(int) {
     stopRequested = 1;
 }
-
-// What the program shows. The window tells it when the player leaves and comes back.
-class DesktopApp {
-public:
-    virtual ~DesktopApp() = default;
-    virtual void launch() = 0;
-    virtual void enterBackground() = 0;
-    virtual void enterForeground() = 0;
-};
 
 class GameApp : public DesktopApp {
 public:
@@ -117,10 +108,6 @@ std::string findAssetPack(const std::string& option) {
     return DK_PACK_DIR;
 }
 
-bool timeIsUp(const DesktopOptions& o) {
-    return o.seconds && engine::Director::get().time() + kTimeSlack >= *o.seconds;
-}
-
 bool saveScreenshot(engine::Renderer& renderer, const std::string& path) {
     engine::Image shot = renderer.readScreen();
     if (shot.empty() || !shot.save(path, engine::ImageFormat::Png)) {
@@ -138,143 +125,39 @@ void redraw(engine::Renderer& renderer) {
         renderer.drawScene(*scene);
 }
 
-class WindowLoop {
+// A script's timed input as the loops drive it.
+class ScriptDriver : public FrameDriver {
 public:
-    WindowLoop(const DesktopOptions& o, SdlWindow& window, DesktopApp& app, ScriptPlayer* script)
-        : o_(o), window_(window), app_(app), script_(script) {}
-
-    void run() {
-        auto& director = engine::Director::get();
-        const Uint64 frequency = SDL_GetPerformanceFrequency();
-        const double period = 1.0 / window_.refreshRate();
-        Uint64 last = SDL_GetPerformanceCounter();
-        while (!quit_ && !director.hasEnded() && !timeIsUp(o_)) {
-            SDL_Event e;
-            // In the background nothing steps: sleep until the window has news.
-            if (!director.isAnimating() && SDL_WaitEvent(&e))
-                handle(e);
-            while (SDL_PollEvent(&e))
-                handle(e);
-            Uint64 now = SDL_GetPerformanceCounter();
-            double dt =
-                std::clamp(static_cast<double>(now - last) / static_cast<double>(frequency), 0.0, kMaxDelta);
-            last = now;
-            if (quit_ || !director.isAnimating())
-                continue;
-            if (script_)
-                script_->advanceTo(director.time() + dt);
-            director.step(dt);
-            window_.swap();
-            // Vsync, where there is one, has waited already; where there is none this keeps
-            // the loop at the display's rate instead of spinning.
-            double spent =
-                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-            if (spent + 0.002 < period)
-                SDL_Delay(static_cast<Uint32>((period - spent - 0.001) * 1000));
-        }
-    }
+    explicit ScriptDriver(ScriptPlayer& player) : player_(player) {}
+    void beforeStep(double time) override { player_.advanceTo(time); }
 
 private:
-    engine::Vec2 toView(int x, int y) const {
-        return {static_cast<float>(x / window_.zoom()), static_cast<float>(y / window_.zoom())};
-    }
-
-    void toBackground() {
-        if (background_)
-            return;
-        background_ = true;
-        // The finger cannot stay down while the player is elsewhere.
-        if (pressed_) {
-            pressed_ = false;
-            engine::EventDispatcher::get().queueTouchCancelled(0, finger_);
-        }
-        engine::log(kTag, "the window is out of sight: the game goes to the background");
-        app_.enterBackground();
-    }
-
-    void toForeground() {
-        if (!background_)
-            return;
-        background_ = false;
-        engine::log(kTag, "the window is back: the game comes to the foreground");
-        app_.enterForeground();
-    }
-
-    void handle(const SDL_Event& e) {
-        auto& input = engine::EventDispatcher::get();
-        switch (e.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !pressed_) {
-                pressed_ = true;
-                finger_ = toView(e.button.x, e.button.y);
-                input.queueTouchBegan(0, finger_);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (pressed_) {
-                finger_ = toView(e.motion.x, e.motion.y);
-                input.queueTouchMoved(0, finger_);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && pressed_) {
-                pressed_ = false;
-                finger_ = toView(e.button.x, e.button.y);
-                input.queueTouchEnded(0, finger_);
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                                      e.key.keysym.sym == SDLK_AC_BACK)) {
-                if (e.type == SDL_KEYDOWN)
-                    input.queueKeyPressed(engine::KeyCode::Back);
-                else
-                    input.queueKeyReleased(engine::KeyCode::Back);
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                toBackground();
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                toForeground();
-                break;
-            case SDL_WINDOWEVENT_CLOSE:
-                quit_ = true;
-                break;
-            }
-            break;
-        }
-    }
-
-    const DesktopOptions& o_;
-    SdlWindow& window_;
-    DesktopApp& app_;
-    ScriptPlayer* script_;
-    bool quit_ = false;
-    bool background_ = false;
-    bool pressed_ = false;
-    engine::Vec2 finger_;
+    ScriptPlayer& player_;
 };
 
-void runHeadless(const DesktopOptions& o, HeadlessGl& gl, ScriptPlayer* script) {
+// The game playing itself; it ends the run when it stops.
+class AutoplayDriver : public FrameDriver {
+public:
+    explicit AutoplayDriver(Autoplay& autoplay) : autoplay_(autoplay) {}
+    void beforeStep(double) override { autoplay_.beforeStep(); }
+    void afterStep() override { autoplay_.afterStep(); }
+    bool ended() const override { return autoplay_.finished(); }
+
+private:
+    Autoplay& autoplay_;
+};
+
+void runHeadless(const DesktopOptions& o, HeadlessGl& gl, FrameDriver* driver) {
     auto& director = engine::Director::get();
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
-    while (!stopRequested && !director.hasEnded() && !timeIsUp(o)) {
-        if (script)
-            script->advanceTo(director.time() + kHeadlessStep);
+    while (!stopRequested && !director.hasEnded() && !timeIsUp(o) && !(driver && driver->ended())) {
+        if (driver)
+            driver->beforeStep(director.time() + kHeadlessStep);
         gl.bindScreen();
         director.step(kHeadlessStep);
+        if (driver)
+            driver->afterStep();
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
@@ -338,8 +221,18 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
 
         std::optional<ScriptPlayer> player;
         DispatcherSink sink;
-        if (script)
+        std::unique_ptr<FrameDriver> driver;
+        std::optional<Autoplay> autoplay;
+        if (o.autoplay) {
+            if (!o.shotsDir.empty())
+                std::filesystem::create_directories(o.shotsDir);
+            autoplay.emplace(Autoplay::Setup{
+                o.shotsDir, [&renderer](const std::string& path) { return saveScreenshot(renderer, path); }});
+            driver = std::make_unique<AutoplayDriver>(*autoplay);
+        } else if (script) {
             player.emplace(std::move(script->events), director.visibleSize(), sink);
+            driver = std::make_unique<ScriptDriver>(*player);
+        }
 
         // The window and GL took their time: the first check has mostly finished by now.
         if (!o.offline && !o.demo && !host.waitForConnectivity(kFirstCheckWait))
@@ -353,16 +246,18 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
         app->launch();
 
         if (window) {
-            WindowLoop(o, *window, *app, player ? &*player : nullptr).run();
+            WindowLoop(o, *window, *app, driver.get()).run();
             if (!o.screenshot.empty())
                 redraw(renderer);
         } else {
-            runHeadless(o, *gl, player ? &*player : nullptr);
+            runHeadless(o, *gl, driver.get());
             if (director.frames() == 0)
                 redraw(renderer);
         }
         if (!o.screenshot.empty() && !saveScreenshot(renderer, o.screenshot))
             status = 1;
+        if (autoplay && autoplay->exitStatus() != 0)
+            status = autoplay->exitStatus();
         engine::log(kTag, "stopped after %.2f s of game time, %lu frames", director.time(),
                     director.frames());
 

@@ -40,6 +40,7 @@ TEST(DesktopOptions, AcceptedValues) {
          [](auto& o) { return o.promoHost == "https://example.org/?a=b"; }},
         {{"--headless", "--debug", "--offline", "--demo", "--help"},
          [](auto& o) { return o.headless && o.debug && o.offline && o.demo && o.help; }},
+        {{"--autoplay", "--shots", "out"}, [](auto& o) { return o.autoplay && o.shotsDir == "out"; }},
         {{"--screenshot", "a.png", "--script", "s.txt", "--log", "l.txt", "--data", "d", "--assets", "p"},
          [](auto& o) {
              return o.screenshot == "a.png" && o.script == "s.txt" && o.logFile == "l.txt" &&

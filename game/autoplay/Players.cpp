@@ -1,0 +1,33 @@
+#include "game/autoplay/Players.h"
+
+#include "engine/core/Node.h"
+#include "game/screens/Splash.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// One row a screen, keyed by its layer's class. Each later screen adds its row and its file.
+const Player kPlayers[] = {
+    {&typeid(Splash), "Splash", &playSplash},
+};
+
+} // namespace
+
+const Player* playerFor(const engine::Node& layer) {
+    for (const Player& p : kPlayers)
+        if (*p.screen == typeid(layer))
+            return &p;
+    return nullptr;
+}
+
+std::string screenName(const engine::Node& layer) {
+    const char* mangled = typeid(layer).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                 std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}

@@ -1,0 +1,142 @@
+#include "platform/desktop/WindowLoop.h"
+
+#include "engine/core/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/system/Log.h"
+#include "platform/desktop/FrameDriver.h"
+#include "platform/desktop/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kTag = "desktop";
+// A stall (a debugger, a slow disk) must not throw the game a second-long step.
+constexpr double kMaxDelta = 1.0 / 20;
+constexpr double kTimeSlack = 1e-6;
+
+} // namespace
+
+bool timeIsUp(const DesktopOptions& o) {
+    return o.seconds && engine::Director::get().time() + kTimeSlack >= *o.seconds;
+}
+
+void WindowLoop::run() {
+    auto& director = engine::Director::get();
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const double period = 1.0 / window_.refreshRate();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit_ && !director.hasEnded() && !timeIsUp(o_) && !(driver_ && driver_->ended())) {
+        SDL_Event e;
+        // In the background nothing steps: sleep until the window has news.
+        if (!director.isAnimating() && SDL_WaitEvent(&e))
+            handle(e);
+        while (SDL_PollEvent(&e))
+            handle(e);
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt =
+            std::clamp(static_cast<double>(now - last) / static_cast<double>(frequency), 0.0, kMaxDelta);
+        last = now;
+        if (quit_ || !director.isAnimating())
+            continue;
+        if (driver_)
+            driver_->beforeStep(director.time() + dt);
+        director.step(dt);
+        if (driver_)
+            driver_->afterStep();
+        window_.swap();
+        // Vsync, where there is one, has waited already; where there is none this keeps
+        // the loop at the display's rate instead of spinning.
+        double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
+        if (spent + 0.002 < period)
+            SDL_Delay(static_cast<Uint32>((period - spent - 0.001) * 1000));
+    }
+}
+
+engine::Vec2 WindowLoop::toView(int x, int y) const {
+    return {static_cast<float>(x / window_.zoom()), static_cast<float>(y / window_.zoom())};
+}
+
+void WindowLoop::toBackground() {
+    if (background_)
+        return;
+    background_ = true;
+    // The finger cannot stay down while the player is elsewhere.
+    if (pressed_) {
+        pressed_ = false;
+        engine::EventDispatcher::get().queueTouchCancelled(0, finger_);
+    }
+    engine::log(kTag, "the window is out of sight: the game goes to the background");
+    app_.enterBackground();
+}
+
+void WindowLoop::toForeground() {
+    if (!background_)
+        return;
+    background_ = false;
+    engine::log(kTag, "the window is back: the game comes to the foreground");
+    app_.enterForeground();
+}
+
+void WindowLoop::handle(const SDL_Event& e) {
+    auto& input = engine::EventDispatcher::get();
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && !pressed_) {
+            pressed_ = true;
+            finger_ = toView(e.button.x, e.button.y);
+            input.queueTouchBegan(0, finger_);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (pressed_) {
+            finger_ = toView(e.motion.x, e.motion.y);
+            input.queueTouchMoved(0, finger_);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && pressed_) {
+            pressed_ = false;
+            finger_ = toView(e.button.x, e.button.y);
+            input.queueTouchEnded(0, finger_);
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                                  e.key.keysym.sym == SDLK_AC_BACK)) {
+            if (e.type == SDL_KEYDOWN)
+                input.queueKeyPressed(engine::KeyCode::Back);
+            else
+                input.queueKeyReleased(engine::KeyCode::Back);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            toBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            toForeground();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        }
+        break;
+    }
+}
+
+} // namespace platform
