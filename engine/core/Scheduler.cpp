@@ -59,60 +59,78 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 void Scheduler::update(double dt) {
     updating_ = true;
-    size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (entries_[i].dead)
-            continue;
-        std::shared_ptr<Node> hold = entries_[i].keepAlive.lock();
-        if (!hold) {
-            entries_[i].dead = true;
-            continue;
-        }
-        if (!hold->isRunning())
-            continue;
-        entries_[i].elapsed += dt;
-        if (!entries_[i].delayDone) {
-            if (entries_[i].elapsed + kEpsilon < entries_[i].delay)
-                continue;
-            entries_[i].elapsed -= entries_[i].delay;
-            entries_[i].delayDone = true;
-            // The first call comes at the end of the delay; the interval counts from there.
-            call(i, static_cast<float>(entries_[i].delay));
-            if (entries_[i].dead)
-                continue;
-            if (entries_[i].remaining == 0) {
-                entries_[i].dead = true;
-                continue;
-            }
-            if (entries_[i].remaining != kForever)
-                --entries_[i].remaining;
-            // A per-frame callback has had this frame's call; the rounding left of the delay
-            // must not buy it a second one.
-            if (entries_[i].interval <= 0) {
-                entries_[i].elapsed = 0;
-                continue;
-            }
-        }
-        if (entries_[i].interval <= 0) {
-            if (entries_[i].elapsed > 0) {
-                entries_[i].elapsed = 0;
-                call(i, static_cast<float>(dt));
-                if (!entries_[i].dead && entries_[i].remaining != kForever && entries_[i].remaining-- == 0)
-                    entries_[i].dead = true;
-            }
-            continue;
-        }
-        while (!entries_[i].dead && entries_[i].elapsed + kEpsilon >= entries_[i].interval) {
-            entries_[i].elapsed -= entries_[i].interval;
-            call(i, static_cast<float>(entries_[i].interval));
-            if (entries_[i].dead)
-                break;
-            if (entries_[i].remaining != kForever && entries_[i].remaining-- == 0)
-                entries_[i].dead = true;
-        }
-    }
+    // Entries added by a callback during the walk lie past n: they first run next frame.
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i)
+        updateEntry(i, dt);
     updating_ = false;
     compact();
+}
+
+// Entries are named by index throughout: a callback may add entries, which moves the vector.
+void Scheduler::updateEntry(size_t i, double dt) {
+    if (entries_[i].dead)
+        return;
+    // Held for the calls: a callback may drop the last other owner of its node.
+    std::shared_ptr<Node> hold = entries_[i].keepAlive.lock();
+    if (!hold) {
+        entries_[i].dead = true;
+        return;
+    }
+    if (!hold->isRunning())
+        return;
+    entries_[i].elapsed += dt;
+    if (!entries_[i].delayDone && !endDelay(i))
+        return;
+    if (entries_[i].interval <= 0)
+        callPerFrame(i, dt);
+    else
+        catchUp(i);
+}
+
+bool Scheduler::endDelay(size_t i) {
+    if (entries_[i].elapsed + kEpsilon < entries_[i].delay)
+        return false;
+    entries_[i].elapsed -= entries_[i].delay;
+    entries_[i].delayDone = true;
+    // The first call comes at the end of the delay; the interval counts from there.
+    call(i, static_cast<float>(entries_[i].delay));
+    countCall(i);
+    if (entries_[i].dead)
+        return false;
+    // A per-frame callback has had this frame's call; the rounding left of the delay must not
+    // buy it a second one.
+    if (entries_[i].interval <= 0) {
+        entries_[i].elapsed = 0;
+        return false;
+    }
+    return true;
+}
+
+void Scheduler::callPerFrame(size_t i, double dt) {
+    if (entries_[i].elapsed <= 0)
+        return;
+    entries_[i].elapsed = 0;
+    call(i, static_cast<float>(dt));
+    countCall(i);
+}
+
+void Scheduler::catchUp(size_t i) {
+    while (!entries_[i].dead && entries_[i].elapsed + kEpsilon >= entries_[i].interval) {
+        entries_[i].elapsed -= entries_[i].interval;
+        call(i, static_cast<float>(entries_[i].interval));
+        countCall(i);
+    }
+}
+
+void Scheduler::countCall(size_t i) {
+    Entry& e = entries_[i];
+    if (e.dead || e.remaining == kForever)
+        return;
+    if (e.remaining == 0)
+        e.dead = true;
+    else
+        --e.remaining;
 }
 
 // The callback leaves its entry for the call: the vector may grow under it, and its key may be

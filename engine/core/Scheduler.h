@@ -43,6 +43,15 @@ private:
         // Counts replacements of fn, so a call knows whether to put its callback back.
         unsigned generation = 0;
     };
+    // One entry's share of update(): its delay, then its per-frame call or its interval calls.
+    void updateEntry(size_t i, double dt);
+    // False while the delay runs, and when the call at its end leaves nothing more this frame.
+    bool endDelay(size_t i);
+    void callPerFrame(size_t i, double dt);
+    // Every interval that has passed gets its call: a short interval fires several times a frame.
+    void catchUp(size_t i);
+    // A call used one of the repeats; the call after the last repeat ends the entry.
+    void countCall(size_t i);
     void call(size_t i, float dt);
     void compact();
 

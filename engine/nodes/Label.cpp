@@ -314,6 +314,151 @@ struct Placed {
     int line;
 };
 
+// Where the glyphs of a text go on their lines, before they become a mesh.
+struct TextLayout {
+    std::vector<char32_t> codePoints;
+    // The distinct glyphs with ink, in order of first use: what the page must hold.
+    std::vector<std::pair<FT_UInt, const Glyph*>> inked;
+    std::vector<Placed> placed;
+    std::vector<float> lineWidths;
+};
+
+// Scratch kept from layout to layout (main thread only), so new text costs no allocation once
+// its glyphs are known.
+TextLayout& scratch() {
+    static TextLayout layout;
+    return layout;
+}
+
+struct LineMetrics {
+    float ascender = 0;
+    float lineHeight = 0;
+};
+
+LineMetrics lineMetrics(FT_Face face) {
+    const FT_Size_Metrics& m = face->size->metrics;
+    return {std::ceil(static_cast<float>(m.ascender) / 64.0f),
+            std::round(static_cast<float>(m.height) / 64.0f)};
+}
+
+float kerning(FT_Face face, FT_UInt previous, FT_UInt index) {
+    if (!previous || !FT_HAS_KERNING(face))
+        return 0;
+    FT_Vector kern{};
+    if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kern) != 0)
+        return 0;
+    return static_cast<float>(kern.x) / 64.0f;
+}
+
+// Lays the glyphs of t.codePoints out on lines: a line ends at '\n' and, when maxWidth is set,
+// before the word that would cross it.
+class LineBreaker {
+public:
+    LineBreaker(FT_Face face, Strike& strike, float maxWidth, TextLayout& t)
+        : face_(face), strike_(strike), maxWidth_(maxWidth), t_(t) {
+        t_.inked.clear();
+        t_.placed.clear();
+        t_.lineWidths.clear();
+    }
+
+    void run() {
+        for (char32_t cp : t_.codePoints) {
+            if (cp == '\n')
+                endLine();
+            else
+                place(cp);
+        }
+        endLine();
+    }
+
+private:
+    void place(char32_t cp) {
+        FT_UInt index = FT_Get_Char_Index(face_, cp);
+        if (index == 0)
+            return;
+        const Glyph& g = strike_.glyph(face_, index);
+        if (g.width > 0 &&
+            std::none_of(t_.inked.begin(), t_.inked.end(), [index](auto& k) { return k.first == index; }))
+            t_.inked.emplace_back(index, &g);
+        float x = pen_ + kerning(face_, previous_, index);
+        if (maxWidth_ > 0 && cp != ' ' && x + g.advance > maxWidth_ && breakAt_ != SIZE_MAX)
+            x -= wrapAtBreak(x);
+        t_.placed.push_back({index, &g, x, static_cast<int>(t_.lineWidths.size())});
+        if (cp == ' ')
+            breakAt_ = t_.placed.size() - 1;
+        pen_ = x + g.advance;
+        previous_ = index;
+    }
+
+    // The word after the last space moves down whole; the space stays behind, unmeasured.
+    // Gives how far the word moved left.
+    float wrapAtBreak(float x) {
+        auto& placed = t_.placed;
+        float shift = breakAt_ + 1 < placed.size() ? placed[breakAt_ + 1].x : x;
+        t_.lineWidths.push_back(placed[breakAt_].x);
+        for (size_t k = breakAt_ + 1; k < placed.size(); ++k) {
+            placed[k].x -= shift;
+            ++placed[k].line;
+        }
+        breakAt_ = SIZE_MAX;
+        return shift;
+    }
+
+    void endLine() {
+        t_.lineWidths.push_back(pen_);
+        pen_ = 0;
+        previous_ = 0;
+        breakAt_ = SIZE_MAX;
+    }
+
+    FT_Face face_;
+    Strike& strike_;
+    float maxWidth_;
+    TextLayout& t_;
+    float pen_ = 0;
+    FT_UInt previous_ = 0;
+    // The space at which the current line may break, as an index into placed.
+    size_t breakAt_ = SIZE_MAX;
+};
+
+float widest(const std::vector<float>& widths) {
+    float w = 0;
+    for (float line : widths)
+        w = std::max(w, line);
+    return w;
+}
+
+// Four corners a glyph with ink, each line moved by its share of the room its alignment leaves.
+void buildMesh(const TextLayout& t, const GlyphPage& page, Size size, LineMetrics metrics, TextAlign align,
+               std::vector<Vertex>& vertices, std::vector<uint16_t>& indices) {
+    const float alignShare = align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? 0.5f : 1.0f;
+    const float aw = static_cast<float>(page.width()), ah = static_cast<float>(page.height());
+    for (const Placed& p : t.placed) {
+        const Glyph& g = *p.glyph;
+        if (g.width == 0)
+            continue;
+        if (vertices.size() / 4 == kMaxGlyphs) {
+            log(kTag, "text of %zu glyphs cut at %zu", t.placed.size(), kMaxGlyphs);
+            break;
+        }
+        const GlyphPage::Spot& at = *page.find(p.index);
+        float offset = std::round((size.width - t.lineWidths[static_cast<size_t>(p.line)]) * alignShare);
+        float baseline = size.height - metrics.ascender - metrics.lineHeight * static_cast<float>(p.line);
+        float x0 = offset + std::round(p.x) + static_cast<float>(g.left);
+        float y1 = baseline + static_cast<float>(g.top);
+        Rect r{x0, y1 - static_cast<float>(g.height), static_cast<float>(g.width),
+               static_cast<float>(g.height)};
+        // Page rows run from the top: the glyph's bottom edge is its larger v.
+        Vec2 uv0{static_cast<float>(at.x) / aw, static_cast<float>(at.y + g.height) / ah};
+        Vec2 uv1{static_cast<float>(at.x + g.width) / aw, static_cast<float>(at.y) / ah};
+        Quad q = Quad::make({}, r, uv0, uv1, {});
+        auto base = static_cast<uint16_t>(vertices.size());
+        vertices.insert(vertices.end(), std::begin(q.v), std::end(q.v));
+        for (uint16_t k : {0, 1, 2, 2, 1, 3})
+            indices.push_back(static_cast<uint16_t>(base + k));
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float size) {
@@ -355,117 +500,31 @@ void Label::layout() {
     // keeps drawing from the page that already holds its glyphs.
     std::shared_ptr<GlyphPage> keep = std::move(page_);
     lines_ = 0;
-    FT_Face face = face_;
-    if (!face || text_.empty()) {
+    if (!face_ || text_.empty()) {
         setContentSize({});
         world_.clear();
         return;
     }
     const int pixels = static_cast<int>(std::max(1L, std::lround(size_)));
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
-    const FT_Size_Metrics& m = face->size->metrics;
-    float ascender = std::ceil(static_cast<float>(m.ascender) / 64.0f);
-    float lineHeight = std::round(static_cast<float>(m.height) / 64.0f);
+    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
+    const LineMetrics metrics = lineMetrics(face_);
+    Strike& strike = strikeOf(face_, pixels);
 
-    Strike& strike = strikeOf(face, pixels);
-    // The distinct glyphs with ink, in order of first use: what the page must hold.
-    // Scratch kept from layout to layout (main thread only), so new text costs no allocation
-    // once its glyphs are known.
-    static std::vector<std::pair<FT_UInt, const Glyph*>> inked;
-    static std::vector<Placed> placed;
-    static std::vector<float> lineWidths;
-    static std::vector<char32_t> codePoints;
-    inked.clear();
-    placed.clear();
-    lineWidths.clear();
-    decodeUtf8(text_, codePoints);
-    float pen = 0;
-    FT_UInt previous = 0;
-    // The space at which the current line may break, as an index into `placed`.
-    size_t breakAt = SIZE_MAX;
-    auto endLine = [&] {
-        lineWidths.push_back(pen);
-        pen = 0;
-        previous = 0;
-        breakAt = SIZE_MAX;
-    };
-    for (char32_t cp : codePoints) {
-        if (cp == '\n') {
-            endLine();
-            continue;
-        }
-        FT_UInt index = FT_Get_Char_Index(face, cp);
-        if (index == 0)
-            continue;
-        const Glyph& g = strike.glyph(face, index);
-        if (g.width > 0 &&
-            std::none_of(inked.begin(), inked.end(), [index](auto& k) { return k.first == index; }))
-            inked.emplace_back(index, &g);
-        float x = pen;
-        if (previous && FT_HAS_KERNING(face)) {
-            FT_Vector kern{};
-            if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kern) == 0)
-                x += static_cast<float>(kern.x) / 64.0f;
-        }
-        if (maxLineWidth_ > 0 && cp != ' ' && x + g.advance > maxLineWidth_ && breakAt != SIZE_MAX) {
-            // The word after the last space moves down whole; the space stays behind, unmeasured.
-            float shift = breakAt + 1 < placed.size() ? placed[breakAt + 1].x : x;
-            lineWidths.push_back(placed[breakAt].x);
-            for (size_t k = breakAt + 1; k < placed.size(); ++k) {
-                placed[k].x -= shift;
-                ++placed[k].line;
-            }
-            x -= shift;
-            breakAt = SIZE_MAX;
-        }
-        int line = static_cast<int>(lineWidths.size());
-        placed.push_back({index, &g, x, line});
-        if (cp == ' ')
-            breakAt = placed.size() - 1;
-        pen = x + g.advance;
-        previous = index;
-    }
-    endLine();
-    lines_ = static_cast<int>(lineWidths.size());
+    TextLayout& text = scratch();
+    decodeUtf8(text_, text.codePoints);
+    LineBreaker(face_, strike, maxLineWidth_, text).run();
+    lines_ = static_cast<int>(text.lineWidths.size());
 
-    float widest = 0;
-    for (float w : lineWidths)
-        widest = std::max(widest, w);
-    Size size{maxLineWidth_ > 0 ? maxLineWidth_ : std::ceil(widest), lineHeight * static_cast<float>(lines_)};
+    const Size size{maxLineWidth_ > 0 ? maxLineWidth_ : std::ceil(widest(text.lineWidths)),
+                    metrics.lineHeight * static_cast<float>(lines_)};
     setContentSize(size);
-    if (inked.empty()) {
+    if (text.inked.empty()) {
         world_.clear();
         return;
     }
-    page_ = strike.pageFor(inked);
-    page_->add(inked);
-
-    const float alignShare = align_ == TextAlign::Left ? 0.0f : align_ == TextAlign::Center ? 0.5f : 1.0f;
-    const float aw = static_cast<float>(page_->width()), ah = static_cast<float>(page_->height());
-    for (const Placed& p : placed) {
-        const Glyph& g = *p.glyph;
-        if (g.width == 0)
-            continue;
-        if (local_.size() / 4 == kMaxGlyphs) {
-            log(kTag, "text of %zu glyphs cut at %zu", placed.size(), kMaxGlyphs);
-            break;
-        }
-        const GlyphPage::Spot& at = *page_->find(p.index);
-        float offset = std::round((size.width - lineWidths[static_cast<size_t>(p.line)]) * alignShare);
-        float baseline = size.height - ascender - lineHeight * static_cast<float>(p.line);
-        float x0 = offset + std::round(p.x) + static_cast<float>(g.left);
-        float y1 = baseline + static_cast<float>(g.top);
-        Rect r{x0, y1 - static_cast<float>(g.height), static_cast<float>(g.width),
-               static_cast<float>(g.height)};
-        // Page rows run from the top: the glyph's bottom edge is its larger v.
-        Vec2 uv0{static_cast<float>(at.x) / aw, static_cast<float>(at.y + g.height) / ah};
-        Vec2 uv1{static_cast<float>(at.x + g.width) / aw, static_cast<float>(at.y) / ah};
-        Quad q = Quad::make({}, r, uv0, uv1, {});
-        auto base = static_cast<uint16_t>(local_.size());
-        local_.insert(local_.end(), std::begin(q.v), std::end(q.v));
-        for (uint16_t k : {0, 1, 2, 2, 1, 3})
-            indices_.push_back(static_cast<uint16_t>(base + k));
-    }
+    page_ = strike.pageFor(text.inked);
+    page_->add(text.inked);
+    buildMesh(text, *page_, size, metrics, align_, local_, indices_);
     world_.resize(local_.size());
 }
 
