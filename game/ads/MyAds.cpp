@@ -56,18 +56,19 @@ MyAds::MyAds()
       visibleOrigin(engine::Director::get().visibleOrigin()) {}
 
 void MyAds::init() {
-    const engine::Size design = deviceOrientation == 1 ? engine::Size{1024, 768} : engine::Size{768, 1024};
-    scaleX = visibleSize.width / design.width;
-    scaleY = visibleSize.height / design.height;
-    scaleAverage = (scaleX + scaleY) / 2;
-    scaleMin = scaleX > scaleY ? scaleY : scaleX;
+    design = DesignSpace::of(visibleSize,
+                             deviceOrientation == 1 ? DesignSpace::kLandscape : DesignSpace::kPortrait);
+    scaleX = design.scaleX;
+    scaleY = design.scaleY;
+    scaleAverage = design.scaleAverage;
+    scaleMin = design.scaleMin;
 
     bannerBlock = addChild(
         engine::Sprite::create(deviceOrientation == 1 ? "block_landscape.png" : "block_portraint.png"));
     bannerBlock->setScale(scaleX, scaleY);
     for (const auto& place : kBlockPlaces)
         if (place.orientation == deviceOrientation && place.location == bannerAdLocation)
-            bannerBlock->setPosition(place.design.x * scaleX, place.design.y * scaleY);
+            bannerBlock->setPosition(design.screen(place.design));
 
     char name[32];
     for (int i = 0; i < 3; ++i) {
@@ -161,7 +162,7 @@ void MyAds::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     trackTouch(*touches.front());
     if (!bannerTouch->boundingBox().containsPoint(touchWorld) || getItButton->opacity() == 0)
         return;
-    engine::audio().playEffect("button.mp3", false, 1, 0, 1);
+    engine::audio().playEffect("button.mp3");
     engine::log(kLogTag, "Banner no is %d", BannerNo);
     if (BannerNo < 1 || BannerNo > 3)
         return;

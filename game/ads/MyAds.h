@@ -3,6 +3,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Math.h"
 #include "engine/input/Listeners.h"
+#include "game/app/DesignSpace.h"
 
 #include <array>
 #include <memory>
@@ -34,6 +35,7 @@ public:
 
     engine::Size visibleSize;
     engine::Vec2 visibleOrigin;
+    DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1, scaleAverage = 1;
 
     engine::Sprite* bannerBlock = nullptr;

@@ -21,6 +21,10 @@ extern int LevelNumber;
 extern int indexScene;
 extern int deviceOrientation;
 extern int RingIndex;
+// The pop-up handshake: what a pop-up leaves in RingIndex as it goes, for the screen below to
+// pick up in its per-frame check and reset to 0.
+inline constexpr int kRingClosed = 20;
+inline constexpr int kRingNextStep = 21;
 extern int AlertIndex;
 extern int AlertIndexEx;
 extern int AlertIndex_MoreGame;

@@ -9,20 +9,20 @@
 #include "engine/system/Random.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
+#include "game/ads/MyAds.h"
 #include "game/app/AdmobHelper.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
 #include "game/app/ScreenManager.h"
+#include "game/app/Sound.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/ads/MyAds.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr const char* kMusic = "bg_donut_game_happyday.mp3";
 constexpr const char* kClick = "button.mp3";
 
 constexpr Vec2 kMenuPlace{68, 960};
@@ -42,43 +42,45 @@ constexpr const char* kPraise[] = {"awesome.mp3",           "fabuslous.mp3",    
 constexpr FrameSetup kSetups[] = {
     {.step = 1,
      .showsBanner = true,
-     .menuZOrder = 15,
+     .menuZOrder = FrameSetup::kMenuZOrder,
      .nextPlace = {700, 840},
      .nextStopsPulse = true,
-     .nextWaitKind = 3,
+     .nextWaitKind = nextWait::kStepFinished,
      .guardedSound = "tower_plane_fly.mp3",
      .guardDelay = 0.6,
      .home = &ScreenManager::onSplash,
      .nextStep = &ScreenManager::onDonut_Level2,
-     .popUpKinds = {{{2, RingAlertExtra::kStoryIntro}, {3, RingAlertExtra::kStepFinished}}},
+     .popUpKinds = {{{nextWait::kStoryIntro, RingAlertExtra::kStoryIntro},
+                     {nextWait::kStepFinished, RingAlertExtra::kStepFinished}}},
      .designLine = 298},
     {.step = 2,
      .showsBanner = false,
-     .menuZOrder = 15,
+     .menuZOrder = FrameSetup::kMenuZOrder,
      .nextPlace = {710, 850},
-     .nextWaitKind = 1,
+     .nextWaitKind = nextWait::kNext,
      .guardedSound = "roll_dough.mp3",
      .guardDelay = 0.3,
      .home = &ScreenManager::onSplash,
      .nextStep = &ScreenManager::onDonut_Level3,
-     .popUpKinds = {{{2, RingAlertExtra::kStoryIntro}, {3, RingAlertExtra::kStepFinished}}},
-     .leaveKind = 1},
+     .popUpKinds = {{{nextWait::kStoryIntro, RingAlertExtra::kStoryIntro},
+                     {nextWait::kStepFinished, RingAlertExtra::kStepFinished}}},
+     .leaveKind = nextWait::kNext},
     {.step = 3,
      .showsBanner = true,
-     .menuZOrder = 15,
+     .menuZOrder = FrameSetup::kMenuZOrder,
      .nextPlace = {710, 850},
-     .nextWaitKind = 1,
+     .nextWaitKind = nextWait::kNext,
      .guardedSound = "roll_dough.mp3",
      .guardDelay = 0.3,
      .home = &ScreenManager::onDonut_Level4,
      .nextStep = &ScreenManager::onDonut_Level4,
-     .popUpKinds = {{{1, RingAlertExtra::kStepFinished},
-                     {2, RingAlertExtra::kStoryIntro},
-                     {3, RingAlertExtra::kStepFinished}}},
+     .popUpKinds = {{{nextWait::kNext, RingAlertExtra::kStepFinished},
+                     {nextWait::kStoryIntro, RingAlertExtra::kStoryIntro},
+                     {nextWait::kStepFinished, RingAlertExtra::kStepFinished}}},
      .designLine = 532},
     {.step = 4,
      .showsBanner = false,
-     .menuZOrder = 14,
+     .menuZOrder = FrameSetup::kStep4MenuZOrder,
      .nextPlace = {700, 960},
      .nextShownAtStart = true,
      .hasReplay = true,
@@ -86,14 +88,10 @@ constexpr FrameSetup kSetups[] = {
      .guardedSound = "scrubber.mp3",
      .guardDelay = 0.6,
      .home = &ScreenManager::onSplash,
-     .popUpKinds = {{{11, RingAlertExtra::kStoryIntro}}},
-     .introKind = 11,
+     .popUpKinds = {{{nextWait::kStep4Intro, RingAlertExtra::kStoryIntro}}},
+     .introKind = nextWait::kStep4Intro,
      .designLine = 455},
 };
-
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
 
 } // namespace
 
@@ -191,24 +189,11 @@ void SceneFrame::addMenuItem() {
 }
 
 void SceneFrame::SoundChecking() {
-    auto& sound = audio();
-    if (Settings::get().getBool(keys::isSound)) {
-        if (sound.isBackgroundMusicPlaying())
-            return;
-        sound.playBackgroundMusic(kMusic, true);
-        sound.setEffectsVolume(1);
-        soundButton->setNormalImage("BT_Sound.png");
-        soundButton->setSelectedImage("BT_Sound.png");
-    } else {
-        sound.pauseBackgroundMusic();
-        sound.setEffectsVolume(0);
-        soundButton->setNormalImage("BT_Mute.png");
-        soundButton->setSelectedImage("BT_Mute.png");
-    }
+    checkSound(*soundButton);
 }
 
 void SceneFrame::onMenu(MenuItemImage*) {
-    playEffect(kClick);
+    audio().playEffect(kClick);
     const Vec2 folded = screen(kMenuPlace.x, kMenuPlace.y);
     if (!isMenuOpen) {
         Vec2 homeTo = screen(kHomeOpen.x, kHomeOpen.y);
@@ -244,37 +229,35 @@ void SceneFrame::enableMenu() {
 
 void SceneFrame::onSound(MenuItemImage*) {
     run(soundButton, sequence(scaleTo(0.2, 0.9f * scaleMin), scaleTo(0.2, scaleMin)));
-    playEffect(kClick);
+    audio().playEffect(kClick);
 
     auto& sound = audio();
     auto& settings = Settings::get();
     if (settings.getBool(keys::isSound)) {
         sound.pauseBackgroundMusic();
         sound.setEffectsVolume(0);
-        soundButton->setSelectedImage("BT_Mute.png");
-        soundButton->setNormalImage("BT_Mute.png");
+        showSoundButton(*soundButton, false);
         settings.setBool(keys::isSound, false);
     } else {
         sound.resumeBackgroundMusic();
         sound.setEffectsVolume(1);
         if (!sound.isBackgroundMusicPlaying())
-            sound.playBackgroundMusic(kMusic, true);
-        soundButton->setSelectedImage("BT_Sound.png");
-        soundButton->setNormalImage("BT_Sound.png");
+            sound.playBackgroundMusic(kGameMusic, true);
+        showSoundButton(*soundButton, true);
         settings.setBool(keys::isSound, true);
     }
 }
 
 void SceneFrame::onHome(MenuItemImage*) {
     audio().stopAllEffects();
-    playEffect(kClick);
+    audio().playEffect(kClick);
     menu->setEnabled(false);
     setup.home();
 }
 
 void SceneFrame::onMoreGame(MenuItemImage*) {
     run(moreGameButton, sequence(scaleTo(0.2, 1.05f * scaleMin), scaleTo(0.2, scaleMin)));
-    playEffect(kClick);
+    audio().playEffect(kClick);
     // The list needs the feed the title screen's more-games button loads; without it, the store.
     if (!AdmobHelper::isInternetConnected() || !isLoadMoreGames) {
         AdmobHelper::showMoreApps(developerPageLink);
@@ -287,8 +270,8 @@ void SceneFrame::onMoreGame(MenuItemImage*) {
 
 void SceneFrame::onNextLevel(MenuItemImage*) {
     audio().stopAllEffects();
-    playEffect(kClick);
-    if (setup.nextWaitKind == 0)
+    audio().playEffect(kClick);
+    if (setup.nextWaitKind == nextWait::kNone)
         return;
     TouchStatus(false);
     if (setup.nextStopsPulse)
@@ -300,7 +283,7 @@ void SceneFrame::onNextLevel(MenuItemImage*) {
 
 void SceneFrame::onReplay(MenuItemImage*) {
     audio().stopAllEffects();
-    playEffect(kClick);
+    audio().playEffect(kClick);
     ScreenManager::onDonut_Level4();
 }
 
@@ -310,12 +293,12 @@ void SceneFrame::TouchStatus(bool on) {
 }
 
 void SceneFrame::checkSchedule() {
-    if (RingIndex == RingAlertExtra::kClosed) {
+    if (RingIndex == kRingClosed) {
         RingIndex = 0;
         TouchStatus(true);
         onPopUpClosed();
     }
-    if (setup.nextStep && RingIndex == RingAlertExtra::kNextStep) {
+    if (setup.nextStep && RingIndex == kRingNextStep) {
         RingIndex = 0;
         setup.nextStep();
     }
@@ -324,47 +307,47 @@ void SceneFrame::checkSchedule() {
 void SceneFrame::onKeyReleased(KeyCode) {
     if (!menu->isEnabled())
         return;
-    playEffect(kClick);
+    audio().playEffect(kClick);
     TouchStatus(false);
     RingAlertExtra::open(this, RingAlertExtra::kExit);
 }
 
 void SceneFrame::Next_Wait(int kind) {
     for (const auto& popUp : setup.popUpKinds) {
-        if (popUp.kind != 0 && popUp.kind == kind) {
+        if (popUp.kind != nextWait::kNone && popUp.kind == kind) {
             TouchStatus(false);
             RingAlertExtra::open(this, popUp.alertIndexEx);
             return;
         }
     }
-    if (setup.leaveKind != 0 && kind == setup.leaveKind && setup.nextStep)
+    if (setup.leaveKind != nextWait::kNone && kind == setup.leaveKind && setup.nextStep)
         setup.nextStep();
 }
 
-void SceneFrame::ArrowMove(Sprite* sprite, Vec2 position, float angle, int mode) {
+void SceneFrame::ArrowMove(Sprite* sprite, Vec2 position, float angle, HandMode mode) {
     sprite->setVisible(true);
     sprite->stopAllActions();
     sprite->setPosition(position);
     sprite->setRotation(angle);
     const float x = position.x, y = position.y;
-    if (mode == 1) {
+    if (mode == HandMode::kSways) {
         const float sway = 60 * scaleX;
         run(sprite, repeatForever(sequence(moveTo(0.3, {x - sway, y}), moveTo(0.3, {x, y}),
                                            moveTo(0.3, {x + sway, y}), moveTo(0.3, {x, y}))));
-    } else if (mode == 2) {
+    } else if (mode == HandMode::kBobs) {
         run(sprite,
             repeatForever(sequence(moveTo(0.2, {x, y - 10}), moveTo(0.2, {x, y}), moveTo(0.2, {x, y + 10}))));
     }
 }
 
 void SceneFrame::onFeedBackSound() {
-    playEffect(kPraise[random32() % std::size(kPraise)]);
+    audio().playEffect(kPraise[random32() % std::size(kPraise)]);
 }
 
 void SceneFrame::soapSound(int kind) {
     soundVar = true;
-    if (kind == 1)
-        playEffect(setup.guardedSound);
+    if (kind == kGuardAndSound)
+        audio().playEffect(setup.guardedSound);
     scheduleOnce([this](float) { changeSoundVarValue(); }, static_cast<float>(setup.guardDelay),
                  "changeSoundVarValue");
 }

@@ -17,8 +17,27 @@ class Sprite;
 struct Touch;
 } // namespace engine
 
+// The Next_Wait kinds the frame's rows name; a step's own kinds are its own.
+namespace nextWait {
+inline constexpr int kNone = 0;
+// What the next button of steps 2 and 3 asks for (step 4: its photograph).
+inline constexpr int kNext = 1;
+inline constexpr int kStoryIntro = 2;
+inline constexpr int kStepFinished = 3;
+// Step 4 opens its story intro with a kind of its own.
+inline constexpr int kStep4Intro = 11;
+} // namespace nextWait
+
+// ArrowMove's modes: the pointing hand sways sideways, bobs up and down, or holds still (any
+// other mode).
+enum class HandMode : int { kStill = 0, kSways = 1, kBobs = 2 };
+
 // Where the four cooking steps differ in their shared frame. One row per step (FrameSetup::of).
 struct FrameSetup {
+    static constexpr int kMenuZOrder = 15;
+    // Step 4 keeps its menu bar one below the other steps'.
+    static constexpr int kStep4MenuZOrder = 14;
+
     // A Next_Wait kind that opens a game pop-up of this variant (AlertIndexEx).
     struct PopUpKind {
         int kind = 0;
@@ -29,7 +48,7 @@ struct FrameSetup {
     // Steps 1 and 3 show the network banner and load the interstitial, and leave AdManage false
     // so the house-ad layer may use the banner area; steps 2 and 4 hide it and set AdManage.
     bool showsBanner = false;
-    int menuZOrder = 15;
+    int menuZOrder = kMenuZOrder;
     // Design point of the next button.
     engine::Vec2 nextPlace;
     // Step 4's next button works from the start; the others wait for the step's work (or isDebug).
@@ -40,18 +59,18 @@ struct FrameSetup {
     bool dropsDown = false;
     // Step 1 stops the next button's pulse before pressing it.
     bool nextStopsPulse = false;
-    // What the next button opens through Next_Wait; 0: the step has its own next button.
-    int nextWaitKind = 0;
+    // What the next button opens through Next_Wait; kNone: the step has its own next button.
+    int nextWaitKind = nextWait::kNone;
     const char* guardedSound = "";
     double guardDelay = 0;
     void (*home)() = nullptr;
-    // Where RingIndex 21 (the step-finished pop-up's "go on") leads; null: nowhere.
+    // Where kRingNextStep (the step-finished pop-up's "go on") leads; null: nowhere.
     void (*nextStep)() = nullptr;
     std::array<PopUpKind, 3> popUpKinds{};
-    // A Next_Wait kind that goes to nextStep at once; 0: none.
-    int leaveKind = 0;
+    // A Next_Wait kind that goes to nextStep at once; kNone: none.
+    int leaveKind = nextWait::kNone;
     // The Next_Wait kind of the story intro that opens the step.
-    int introKind = 2;
+    int introKind = nextWait::kStoryIntro;
     // The design line that uniform positions keep their distance from; 0: the step has none.
     float designLine = 0;
 
@@ -89,19 +108,26 @@ public:
 
     // The touch listener and the whole menu together; steps with more controls add theirs.
     virtual void TouchStatus(bool on);
-    // Every frame: RingIndex 20 switches touch back on, 21 leads to the next step.
+    // Every frame: kRingClosed switches touch back on, kRingNextStep leads to the next step.
     virtual void checkSchedule();
     // The back key: the exit question, only while the menu is usable.
     void onKeyReleased(engine::KeyCode key);
     // The pop-ups and ways out of the row; a step handles its own kinds and passes the rest here.
     virtual void Next_Wait(int kind);
 
-    // The pointing hand at `position`, turned by `angle` degrees. Mode 1 sways sideways, mode 2
-    // bobs up and down, any other mode holds it still.
-    void ArrowMove(engine::Sprite* sprite, engine::Vec2 position, float angle, int mode);
+    // The pointing hand at `position`, turned by `angle` degrees, moving as `mode` says.
+    void ArrowMove(engine::Sprite* sprite, engine::Vec2 position, float angle, HandMode mode);
+    // The same with the mode's number (1 sways, 2 bobs, any other holds still).
+    void ArrowMove(engine::Sprite* sprite, engine::Vec2 position, float angle, int mode) {
+        ArrowMove(sprite, position, angle, static_cast<HandMode>(mode));
+    }
     // One of the nine praise voices at random.
     void onFeedBackSound();
-    // Starts the guard (and with kind 1 the step's sound); callers play only while soundVar is false.
+    // soapSound's kinds: the guard alone, or the guard and the step's sound.
+    static constexpr int kGuardOnly = 0;
+    static constexpr int kGuardAndSound = 1;
+    // Starts the guard (and with kGuardAndSound the step's sound); callers play only while
+    // soundVar is false.
     void soapSound(int kind);
     void changeSoundVarValue();
 
@@ -134,7 +160,7 @@ protected:
     // The step's start: by default touch off and the story intro over the step.
     virtual void start();
 
-    // The step's own resumption when a pop-up has closed with RingIndex 20.
+    // The step's own resumption when a pop-up has closed with kRingClosed.
     virtual void onPopUpClosed() {}
     virtual void onTouchesBegan(const std::vector<engine::Touch*>&) {}
     virtual void onTouchesMoved(const std::vector<engine::Touch*>&) {}

@@ -33,13 +33,41 @@ constexpr const char* kLinkPictures[] = {"BT_facebook.png", "BT_twitter.png", "B
                                          "privacy.png"};
 constexpr Vec2 kLinkPlaces[] = {{92, 145}, {212, 145}, {332, 145}, {212, 65}};
 
+struct ZOrderRow {
+    int variant;
+    int zOrder;
+};
+constexpr ZOrderRow kZOrders[] = {
+    {RingAlertExtra::kSocial, 105},
+    {RingAlertExtra::kStoryIntro, 55},
+    {RingAlertExtra::kStepFinished, 55},
+};
+constexpr int kDefaultZOrder = 101;
+
+struct BuildRow {
+    int variant;
+    void (RingAlertExtra::*build)();
+};
+
+// closeRingAlertDelay's link codes from kFirstLink on, in the order of linkButtons.
+constexpr const std::string* kLinks[] = {&facebookPageLink, &twitterPageLink, &youtubeChannelLink,
+                                         &privacyPolicyLink};
+
+struct SoundCue {
+    int n;
+    const char* effect;
+    const char* girlAnimation;
+    bool stopsAll;
+};
+constexpr SoundCue kSoundCues[] = {
+    {RingAlertExtra::kPopSound, "pop_up_close.mp3", nullptr, false},
+    {RingAlertExtra::kCheer, "cheer.mp3", "girl_clapping2", false},
+    {RingAlertExtra::kSilence, nullptr, nullptr, true},
+};
+
 // Where the girl starts, off the left edge, and where she runs to, in design points.
 constexpr Vec2 kGirlStart{-300, -10};
 constexpr float kGirlExitX = 850;
-
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
 
 } // namespace
 
@@ -50,15 +78,10 @@ std::shared_ptr<RingAlertExtra> RingAlertExtra::create() {
 }
 
 int RingAlertExtra::zOrderFor(int variant) {
-    switch (variant) {
-    case kSocial:
-        return 105;
-    case kStoryIntro:
-    case kStepFinished:
-        return 55;
-    default:
-        return 101;
-    }
+    for (const auto& row : kZOrders)
+        if (row.variant == variant)
+            return row.zOrder;
+    return kDefaultZOrder;
 }
 
 RingAlertExtra* RingAlertExtra::open(Node* screen, int variant) {
@@ -79,51 +102,41 @@ void RingAlertExtra::init() {
     touchListener->onTouchesEnded = [](const auto&) {};
     EventDispatcher::get().addListener(touchListener, this);
 
-    const Size visible = Director::get().visibleSize();
-    scaleX = visible.width / 768;
-    scaleY = visible.height / 1024;
-    scaleMin = scaleX > scaleY ? scaleY : scaleX;
+    design = DesignSpace::of(Director::get().visibleSize());
+    scaleX = design.scaleX;
+    scaleY = design.scaleY;
+    scaleMin = design.scaleMin;
 
     if (variant < 200) {
         dimmer = addChild(Sprite::create("black_screen.png"));
-        dimmer->setPosition(384 * scaleX, 512 * scaleY);
+        dimmer->setPosition(design.screen(384, 512));
         dimmer->setScale(scaleX, scaleY);
         dimmer->setOpacity(180);
         if (inStep4)
             dimmer->setGlobalZOrder(2);
     }
 
-    switch (variant) {
-    case kSocial:
-        buildSocialLinks();
-        break;
-    case kStoryIntro:
-        buildStoryIntro();
-        break;
-    case kStepFinished:
-        buildStepFinished();
-        break;
-    case kExit:
-        buildExit();
-        break;
-    case kVideoOffer:
-        buildVideoOffer();
-        break;
-    default:
-        break;
-    }
+    // The build of each variant; an unknown variant is an empty pop-up that waits to be closed.
+    static constexpr BuildRow kBuilds[] = {
+        {kSocial, &RingAlertExtra::buildSocialLinks},        {kStoryIntro, &RingAlertExtra::buildStoryIntro},
+        {kStepFinished, &RingAlertExtra::buildStepFinished}, {kExit, &RingAlertExtra::buildExit},
+        {kVideoOffer, &RingAlertExtra::buildVideoOffer},
+    };
+    for (const auto& row : kBuilds)
+        if (row.variant == variant)
+            (this->*row.build)();
     addMenuItem();
 }
 
 void RingAlertExtra::addBoard(const char* picture, float scale) {
     board = addChild(Sprite::create(picture));
-    board->setPosition(384 * scaleX, 512 * scaleY);
+    board->setPosition(design.screen(384, 512));
     board->setScale(scale);
     board->setGlobalZOrder(boardGlobalZ_);
 }
 
 void RingAlertExtra::buildSocialLinks() {
-    playEffect("popup_open.mp3");
+    audio().playEffect("popup_open.mp3");
     addBoard("social_media_alert.png", 0);
 
     for (int i = 0; i < 4; ++i) {
@@ -147,7 +160,7 @@ void RingAlertExtra::buildSocialLinks() {
 void RingAlertExtra::addGirl() {
     auto skeleton = Skeleton::create("Girl_Clapping.json", "Girl_Clapping.atlas", 1);
     girl = addChild(skeleton);
-    girl->setPosition(kGirlStart.x * scaleX, kGirlStart.y * scaleY);
+    girl->setPosition(design.screen(kGirlStart));
     girl->setScale(scaleMin, scaleMin);
     girl->setAnimation(0, "girl_smile", true);
 }
@@ -165,20 +178,22 @@ void RingAlertExtra::buildStoryIntro() {
     storyPicture = board->addChild(Sprite::create(picture));
     storyPicture->setPosition(205, 169);
 
-    const float y = kGirlStart.y * scaleY;
-    run(girl, sequence(moveTo(0.75, {200 * scaleX, y}), moveTo(0.25, {180 * scaleX, y}),
-                       moveTo(0.25, {200 * scaleX, y}), wait(5), moveTo(1.25, {kGirlExitX * scaleX, y}),
-                       call([this] { closeRingAlertDelay(1); })));
-    run(board, sequence(wait(1), call([this] { DelaySound(1); }), scaleTo(0.25, 0.92f), wait(4.75),
-                        call([this] { DelaySound(1); }), scaleTo(0.25, 1, 0)));
+    const float y = kGirlStart.y;
+    run(girl,
+        sequence(moveTo(0.75, design.screen(200, y)), moveTo(0.25, design.screen(180, y)),
+                 moveTo(0.25, design.screen(200, y)), wait(5), moveTo(1.25, design.screen(kGirlExitX, y)),
+                 call([this] { closeRingAlertDelay(kClose); })));
+    run(board, sequence(wait(1), call([this] { DelaySound(kPopSound); }), scaleTo(0.25, 0.92f), wait(4.75),
+                        call([this] { DelaySound(kPopSound); }), scaleTo(0.25, 1, 0)));
 }
 
 void RingAlertExtra::buildStepFinished() {
     addGirl();
-    const float y = kGirlStart.y * scaleY;
-    run(girl, sequence(moveTo(0.75, {25 * scaleX, y}), moveTo(0.25, {5 * scaleX, y}),
-                       moveTo(0.25, {25 * scaleX, y}), call([this] { DelaySound(2); }), wait(4.357143),
-                       moveTo(1.25, {kGirlExitX * scaleX, y}), call([this] { closeRingAlertDelay(2); })));
+    const float y = kGirlStart.y;
+    run(girl,
+        sequence(moveTo(0.75, design.screen(25, y)), moveTo(0.25, design.screen(5, y)),
+                 moveTo(0.25, design.screen(25, y)), call([this] { DelaySound(kCheer); }), wait(4.357143),
+                 moveTo(1.25, design.screen(kGirlExitX, y)), call([this] { closeRingAlertDelay(kGoOn); })));
 }
 
 void RingAlertExtra::buildExit() {
@@ -258,26 +273,26 @@ void RingAlertExtra::onTouchesBegan(const std::vector<Touch*>& touches) {
 }
 
 void RingAlertExtra::onSocialClose() {
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     TouchStatus(false);
     run(closeButton, sequence(scaleTo(0.2, 0.92f), scaleTo(0.2, 1)));
     run(board, sequence(wait(0.4), scaleTo(0.5, 0.95f * scaleMin, scaleMin),
                         scaleTo(0.5, scaleMin, 0.95f * scaleMin), hide(), fadeTo(0.5, 0),
-                        call([this] { closeRingAlertDelay(1); })));
+                        call([this] { closeRingAlertDelay(kClose); })));
 }
 
 void RingAlertExtra::onLink(int index) {
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     TouchStatus(false);
     run(linkButtons[index], sequence(scaleTo(0.2, 0.9f), scaleTo(0.2, 1)));
-    run(this, sequence(wait(0.1), call([this, index] { closeRingAlertDelay(8 + index); }), wait(0.25),
-                       call([this] { TouchStatus(true); })));
+    run(this, sequence(wait(0.1), call([this, index] { closeRingAlertDelay(kFirstLink + index); }),
+                       wait(0.25), call([this] { TouchStatus(true); })));
 }
 
 void RingAlertExtra::onYes() {
     AlertIndexEx = 0;
     audio().stopAllEffects();
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     if (isAvail) {
         // The host shows its interstitial and then closes the app itself.
         isAvail = false;
@@ -289,7 +304,7 @@ void RingAlertExtra::onYes() {
 }
 
 void RingAlertExtra::onNo() {
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     Director::get().resume();
     closeSoon();
     AlertIndexEx = 0;
@@ -298,7 +313,7 @@ void RingAlertExtra::onNo() {
 void RingAlertExtra::onExitNow() {
     AlertIndexEx = 0;
     audio().stopAllEffects();
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     Director::get().resume();
     setPosition(50000, 50000);
     closeSoon();
@@ -306,13 +321,13 @@ void RingAlertExtra::onExitNow() {
 }
 
 void RingAlertExtra::onRateUs() {
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     AdmobHelper::showMoreApps(storePageLink);
 }
 
 void RingAlertExtra::onWatchVideo() {
     audio().stopAllEffects();
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     closeSoon();
     AlertIndexEx = 0;
     AdmobHelper::loadAdcolony_Reward();
@@ -324,51 +339,33 @@ void RingAlertExtra::closeSoon() {
 }
 
 void RingAlertExtra::closeRingAlertDelay(int code) {
-    switch (code) {
-    case 1:
-    case 2:
-        RingIndex = code == 1 ? kClosed : kNextStep;
+    if (code == kClose || code == kGoOn) {
+        RingIndex = code == kClose ? kRingClosed : kRingNextStep;
         Director::get().resume();
         removeFromParent();
-        break;
-    case 8:
-        openURL(facebookPageLink);
-        break;
-    case 9:
-        openURL(twitterPageLink);
-        break;
-    case 10:
-        openURL(youtubeChannelLink);
-        break;
-    case 11:
-        openURL(privacyPolicyLink);
-        break;
-    default:
-        break;
+        return;
     }
+    const int link = code - kFirstLink;
+    if (link >= 0 && link < static_cast<int>(std::size(kLinks)))
+        openURL(*kLinks[link]);
 }
 
 void RingAlertExtra::someDelayToSet() {
-    RingIndex = kClosed;
+    RingIndex = kRingClosed;
     AlertIndexEx = 0;
     removeFromParent();
 }
 
 void RingAlertExtra::DelaySound(int n) {
-    switch (n) {
-    case 1:
-        playEffect("pop_up_close.mp3");
-        break;
-    case 2:
-        if (girl)
-            girl->setAnimation(0, "girl_clapping2", false);
-        playEffect("cheer.mp3");
-        break;
-    case 3:
-        audio().stopAllEffects();
-        break;
-    default:
-        break;
+    for (const auto& cue : kSoundCues) {
+        if (cue.n != n)
+            continue;
+        if (cue.girlAnimation && girl)
+            girl->setAnimation(0, cue.girlAnimation, false);
+        if (cue.effect)
+            audio().playEffect(cue.effect);
+        if (cue.stopsAll)
+            audio().stopAllEffects();
     }
 }
 

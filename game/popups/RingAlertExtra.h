@@ -2,6 +2,7 @@
 
 #include "engine/core/Layer.h"
 #include "engine/input/Listeners.h"
+#include "game/app/DesignSpace.h"
 
 #include <array>
 #include <memory>
@@ -23,9 +24,6 @@ public:
     static constexpr int kStepFinished = 32;
     static constexpr int kExit = 51;
     static constexpr int kVideoOffer = 52;
-    // Results left in RingIndex.
-    static constexpr int kClosed = 20;
-    static constexpr int kNextStep = 21;
 
     // Builds the pop-up that AlertIndexEx names.
     static std::shared_ptr<RingAlertExtra> create();
@@ -37,16 +35,24 @@ public:
 
     // The buttons of the exit question and the video offer.
     void addMenuItem();
-    // 1: closed, 2: next step (both remove the pop-up); 8 to 11: open a social or privacy link.
+    // closeRingAlertDelay's codes: kClose and kGoOn remove the pop-up with kRingClosed or
+    // kRingNextStep; kFirstLink to kFirstLink + 3 open the social and privacy links.
+    static constexpr int kClose = 1;
+    static constexpr int kGoOn = 2;
+    static constexpr int kFirstLink = 8;
     void closeRingAlertDelay(int code);
     // Closed by a button of the exit question or the video offer.
     void someDelayToSet();
-    // 1: the board's pop sound; 2: the girl claps and the children cheer; 3: silence.
+    // DelaySound's cues: the board's pop sound; the girl claps and the children cheer; silence.
+    static constexpr int kPopSound = 1;
+    static constexpr int kCheer = 2;
+    static constexpr int kSilence = 3;
     void DelaySound(int n);
     void TouchStatus(bool on);
 
     // The AlertIndexEx this pop-up was built for.
     int variant = 0;
+    DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1;
     engine::Sprite* dimmer = nullptr;
     engine::Sprite* board = nullptr;

@@ -12,14 +12,9 @@ bool isLandscape() {
     return deviceOrientation == 1;
 }
 
-Factors designFactors() {
-    const engine::Size visible = engine::Director::get().visibleSize();
-    const bool wide = isLandscape();
-    Factors f;
-    f.scaleX = visible.width / (wide ? 1024.0f : 768.0f);
-    f.scaleY = visible.height / (wide ? 768.0f : 1024.0f);
-    f.scaleMin = f.scaleX > f.scaleY ? f.scaleY : f.scaleX;
-    return f;
+DesignSpace designSpace() {
+    return DesignSpace::of(engine::Director::get().visibleSize(),
+                           isLandscape() ? DesignSpace::kLandscape : DesignSpace::kPortrait);
 }
 
 std::shared_ptr<engine::Sprite> screenCover(const char* picture, int opacity) {

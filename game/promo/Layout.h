@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/app/DesignSpace.h"
+
 #include <memory>
 
 namespace engine {
@@ -12,12 +14,9 @@ namespace promo {
 // deviceOrientation is 1.
 bool isLandscape();
 
-// Visible size over the design size: 768 x 1024 in portrait and 1024 x 768 in landscape, so
+// The design space of the orientation: 768 x 1024 in portrait and 1024 x 768 in landscape, so
 // that the landscape pictures and places land in the middle of a landscape screen.
-struct Factors {
-    float scaleX = 1, scaleY = 1, scaleMin = 1;
-};
-Factors designFactors();
+DesignSpace designSpace();
 
 // A full-screen picture over the whole visible screen at its centre, whatever the orientation
 // (the dimmer, the connecting cover).

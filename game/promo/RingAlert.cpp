@@ -44,10 +44,10 @@ std::shared_ptr<RingAlert> RingAlert::create() {
 
 void RingAlert::init() {
     variant = AlertIndex;
-    const promo::Factors f = promo::designFactors();
-    scaleX = f.scaleX;
-    scaleY = f.scaleY;
-    scaleMin = f.scaleMin;
+    design = promo::designSpace();
+    scaleX = design.scaleX;
+    scaleY = design.scaleY;
+    scaleMin = design.scaleMin;
     TextureCache::get().removeUnusedTextures();
 
     if (variant == kTitlePoster)
@@ -116,7 +116,7 @@ void RingAlert::buildSavedPoster() {
             forgetSavedCopies();
     }
     if (!copy) {
-        RingIndex = 20;
+        RingIndex = kRingClosed;
         unscheduleAllCallbacks();
         AlertIndex = 0;
         Director::get().resume();
@@ -289,7 +289,7 @@ void RingAlert::onwebClose(ImageButton*) {
 }
 
 void RingAlert::onwebCloseDelay() {
-    RingIndex = 20;
+    RingIndex = kRingClosed;
     if (variant != kSavedPoster)
         isWebPosterLoaded = 2;
     unscheduleAllCallbacks();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Layer.h"
 #include "engine/input/Listeners.h"
+#include "game/app/DesignSpace.h"
 
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ public:
 
     // The AlertIndex it was built for.
     int variant = 0;
+    DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1;
     engine::Sprite* poster = nullptr;
     engine::ImageButton* closeButton = nullptr;

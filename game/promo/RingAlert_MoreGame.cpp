@@ -16,6 +16,7 @@
 #include "game/app/Globals.h"
 #include "game/promo/Feeds.h"
 #include "game/promo/Layout.h"
+#include "game/promo/RingAlert.h"
 
 #include <algorithm>
 
@@ -55,10 +56,10 @@ std::shared_ptr<RingAlert_MoreGame> RingAlert_MoreGame::create() {
 }
 
 void RingAlert_MoreGame::init() {
-    const promo::Factors f = promo::designFactors();
-    scaleX = f.scaleX;
-    scaleY = f.scaleY;
-    scaleMin = f.scaleMin;
+    design = promo::designSpace();
+    scaleX = design.scaleX;
+    scaleY = design.scaleY;
+    scaleMin = design.scaleMin;
     TextureCache::get().removeUnusedTextures();
 
     touchListener = TouchAllAtOnceListener::create();
@@ -85,7 +86,7 @@ void RingAlert_MoreGame::init() {
     }
     unscheduleAllCallbacks();
     AlertIndex_MoreGame = 0;
-    RingIndex = 20;
+    RingIndex = kRingClosed;
     isWebPosterLoaded = 2;
     Director::get().resume();
     removeLayer();
@@ -111,9 +112,9 @@ void RingAlert_MoreGame::addConnectingLayer() {
     connectingLayer->addChild(promo::screenCover("web_connecting_alert.png", 145));
     spinner = connectingLayer->addChild(Sprite::create("web_progress_loading.png"));
     if (promo::isLandscape())
-        spinner->setPosition(512 * scaleX, 360 * scaleY);
+        spinner->setPosition(design.screen(512, 360));
     else
-        spinner->setPosition(384 * scaleX, 492 * scaleY);
+        spinner->setPosition(design.screen(384, 492));
     spinner->setScale(scaleMin);
     run(spinner, repeatForever(rotateBy(1.5, 360)));
 }
@@ -133,7 +134,7 @@ void RingAlert_MoreGame::onFeed(const HttpResponse& response) {
             spinner = nullptr;
         }
         AlertIndex_MoreGame = 0;
-        RingIndex = 20;
+        RingIndex = kRingClosed;
         isWebPosterLoaded = 2;
         return;
     }
@@ -181,7 +182,7 @@ void RingAlert_MoreGame::onIcon(const HttpResponse& response) {
         return;
     if (!isSplash) {
         AlertIndex_MoreGame = 0;
-        RingIndex = 20;
+        RingIndex = kRingClosed;
         Director::get().resume();
     }
     auto texture = promo::pictureFromResponse(response, webStrIconURL[nextIcon]);
@@ -212,9 +213,9 @@ void RingAlert_MoreGame::buildList(bool shown) {
 
     panel = addChild(Sprite::create(wide ? "web_moregameAlert.png" : "web_moregameAlert1.png"));
     if (wide)
-        panel->setPosition(512 * scaleX, 384 * scaleY);
+        panel->setPosition(design.screen(512, 384));
     else
-        panel->setPosition(384 * scaleX, 512 * scaleY);
+        panel->setPosition(design.screen(384, 512));
     panel->setScale(0);
     panel->setVisible(shown);
     const Size panelSize = panel->contentSize();
@@ -312,8 +313,8 @@ void RingAlert_MoreGame::onwebClose(ImageButton*) {
 }
 
 void RingAlert_MoreGame::onwebCloseDelay() {
-    RingIndex = 20;
-    if (AlertIndex_MoreGame != 202)
+    RingIndex = kRingClosed;
+    if (AlertIndex_MoreGame != RingAlert::kSavedPoster)
         isWebPosterLoaded = 2;
     unscheduleAllCallbacks();
     AlertIndex_MoreGame = 0;

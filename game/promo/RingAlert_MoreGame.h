@@ -2,6 +2,7 @@
 
 #include "engine/core/Layer.h"
 #include "engine/input/Listeners.h"
+#include "game/app/DesignSpace.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ public:
 
     void onEnter() override;
 
+    DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1;
     engine::Sprite* dimmer = nullptr;
     engine::Sprite* panel = nullptr;

@@ -15,16 +15,17 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
+#include "game/ads/MyAds.h"
 #include "game/app/AdmobHelper.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
 #include "game/app/ScreenManager.h"
+#include "game/app/Sound.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/Feeds.h"
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/ads/MyAds.h"
 
 #include <rapidjson/document.h>
 
@@ -33,17 +34,10 @@ using namespace engine;
 namespace {
 
 constexpr const char* kLogTag = "Splash";
-constexpr const char* kMusic = "bg_donut_game_happyday.mp3";
 constexpr float kTitleStartY = 1500;
-constexpr int kPosterZ = 102;
-constexpr int kMoreGameZ = 101;
 // The icon picture was drawn for a box of this width; a downloaded one is fitted into it.
 constexpr float kNewGameIconWidth = 102;
 constexpr float kNewGameIconScale = 1.0784314f;
-
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
 
 // The buttons that bounce up from below the screen: where they wait and where they come to rest.
 struct Bounce {
@@ -76,11 +70,11 @@ std::shared_ptr<Splash> Splash::create() {
 
 void Splash::init() {
     indexScene = 0;
-    const Size visible = Director::get().visibleSize();
-    scaleX = visible.width / 768;
-    scaleY = visible.height / 1024;
-    scaleMin = scaleX > scaleY ? scaleY : scaleX;
-    scaleAverage = (scaleX + scaleY) / 2;
+    design = DesignSpace::of(Director::get().visibleSize());
+    scaleX = design.scaleX;
+    scaleY = design.scaleY;
+    scaleMin = design.scaleMin;
+    scaleAverage = design.scaleAverage;
     AdmobHelper::hideAd();
     AdManage = true;
     addChild(MyAds::create(), MyAds::kZOrder, MyAds::kTag);
@@ -91,14 +85,14 @@ void Splash::init() {
 
     // She waits off the right edge until the title animation walks her in.
     girl = addChild(Skeleton::create("Girl_Clapping.json", "Girl_Clapping.atlas", scaleMin));
-    girl->setPosition(1100 * scaleX, -40 * scaleMin);
+    girl->setPosition(design.uniform(1100, -40));
     girl->setAnimation(0, "smile_animation", true);
 
     table = addChild(Sprite::create("main_bg_table.png"));
-    table->setPosition(384 * scaleX, 194 * scaleMin);
+    table->setPosition(design.uniform(384, 194));
     table->setScale(scaleMin);
     plate = addChild(Sprite::create("main_table_plate.png"));
-    plate->setPosition(389 * scaleX, 254 * scaleMin);
+    plate->setPosition(design.uniform(389, 254));
     plate->setScale(scaleMin);
     plate->addChild(Sprite::create("main_table_donut.png"))->setPosition(320, 215);
 
@@ -118,7 +112,7 @@ void Splash::init() {
 
     if (AdmobHelper::isInternetConnected()) {
         isSplash = true;
-        AlertIndex = 201;
+        AlertIndex = RingAlert::kTitlePoster;
         openPoster();
     }
 
@@ -179,19 +173,7 @@ void Splash::addMenuItem() {
 }
 
 void Splash::SoundChecking() {
-    if (Settings::get().getBool(keys::isSound)) {
-        if (audio().isBackgroundMusicPlaying())
-            return;
-        audio().playBackgroundMusic(kMusic, true);
-        audio().setEffectsVolume(1);
-        soundButton->setNormalImage("BT_Sound.png");
-        soundButton->setSelectedImage("BT_Sound.png");
-    } else {
-        audio().pauseBackgroundMusic();
-        audio().setEffectsVolume(0);
-        soundButton->setNormalImage("BT_Mute.png");
-        soundButton->setSelectedImage("BT_Mute.png");
-    }
+    checkSound(*soundButton);
 }
 
 void Splash::Generatebird() {
@@ -229,7 +211,7 @@ void Splash::Generatebird() {
 }
 
 void Splash::playLoadingCues() {
-    auto effect = [](const char* file) { return call([file] { playEffect(file); }); };
+    auto effect = [](const char* file) { return call([file] { audio().playEffect(file); }); };
     // Nine taps 0.41 s apart, the cake 0.40 s after them, six whooshes 1.42 s later and 0.5 s
     // apart, the jump 0.5 s after the last.
     run(this,
@@ -256,9 +238,8 @@ void Splash::startTitleAnimation() {
     run(title,
         sequence(moveTo(1, screen(275, 612)), moveTo(0.5, screen(275, 640)), moveTo(0.5, screen(275, 612))));
 
-    const float girlY = -40 * scaleMin;
-    run(girl, sequence(moveTo(1, {265 * scaleX, girlY}), moveTo(0.5, {275 * scaleX, girlY}),
-                       moveTo(0.5, {265 * scaleX, girlY})));
+    run(girl, sequence(moveTo(1, design.uniform(265, -40)), moveTo(0.5, design.uniform(275, -40)),
+                       moveTo(0.5, design.uniform(265, -40))));
 
     run(play,
         sequence(
@@ -286,7 +267,7 @@ void Splash::PlayEnable() {
 
 void Splash::DelaySound(int n) {
     if (n == 1)
-        playEffect("whoo_came.mp3");
+        audio().playEffect("whoo_came.mp3");
 }
 
 void Splash::DelayTask(int n) {
@@ -303,7 +284,7 @@ void Splash::ForMoreAlert() {
     if (isPlayGoogleAccountIndex != 1 || !AdmobHelper::isInternetConnected())
         return;
     TouchStatus(false);
-    AlertIndex_MoreGame = 200;
+    AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
     // It loads the game list out of sight, so that its icons are ready later.
     Node* list = openMoreGames();
     list->setPosition(50000, 6000);
@@ -311,11 +292,11 @@ void Splash::ForMoreAlert() {
 }
 
 void Splash::openPoster() {
-    addChild(RingAlert::create(), kPosterZ, kPosterTag);
+    addChild(RingAlert::create(), RingAlert::kZOrder, kPosterTag);
 }
 
 Node* Splash::openMoreGames() {
-    return addChild(RingAlert_MoreGame::create(), kMoreGameZ, kMoreGameTag);
+    return addChild(RingAlert_MoreGame::create(), RingAlert_MoreGame::kZOrder, kMoreGameTag);
 }
 
 void Splash::openGamePopup(int variant) {
@@ -432,24 +413,22 @@ void Splash::pulse(Node* node, float factor, double half) {
 
 void Splash::onSound(MenuItemImage*) {
     pulse(soundButton, 0.9f, 0.2);
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     if (Settings::get().getBool(keys::isSound)) {
         audio().pauseBackgroundMusic();
-        soundButton->setNormalImage("BT_Mute.png");
-        soundButton->setSelectedImage("BT_Mute.png");
+        showSoundButton(*soundButton, false);
         Settings::get().setBool(keys::isSound, false);
     } else {
-        audio().playBackgroundMusic(kMusic, true);
+        audio().playBackgroundMusic(kGameMusic, true);
         audio().setEffectsVolume(1);
-        soundButton->setNormalImage("BT_Sound.png");
-        soundButton->setSelectedImage("BT_Sound.png");
+        showSoundButton(*soundButton, true);
         Settings::get().setBool(keys::isSound, true);
     }
 }
 
 void Splash::onMoreGame(MenuItemImage*) {
     pulse(moreGamesButton, 0.9f, 0.2);
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     if (!AdmobHelper::isInternetConnected()) {
         AdmobHelper::showMoreApps(developerPageLink);
         return;
@@ -462,7 +441,7 @@ void Splash::onMoreGame(MenuItemImage*) {
     }
     isLoadMoreGames = true;
     TouchStatus(false);
-    AlertIndex_MoreGame = 200;
+    AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
     openMoreGames();
 }
 
@@ -470,7 +449,7 @@ void Splash::onRateUs(MenuItemImage*) {
     // The background's short wait locks out repeated taps.
     if (background->numberOfRunningActions() > 0)
         return;
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     run(background, wait(0.3));
     run(rateUsButton,
         sequence(scaleTo(0.15, 1.05f * scaleMin), scaleTo(0.15, scaleMin), call([this] { DelayTask(2); })));
@@ -478,14 +457,14 @@ void Splash::onRateUs(MenuItemImage*) {
 
 void Splash::onSocial(MenuItemImage*) {
     pulse(infoButton, 1.05f, 0.2);
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     openGamePopup(RingAlertExtra::kSocial);
 }
 
 void Splash::onBackKey() {
     if (!menu->isEnabled() || !playEnabled)
         return;
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     AdmobHelper::isAvailAd();
     openGamePopup(RingAlertExtra::kExit);
 }
@@ -502,7 +481,7 @@ void Splash::onTouchesBegan(const std::vector<Touch*>& touches) {
     const bool titleHasDropped = title->position().y != kTitleStartY * scaleY;
     if (isNewGameTextureLoaded && playEnabled && newGameFrame->isVisible() && titleHasDropped &&
         newGameFrame->boundingBox().containsPoint(touchPoint)) {
-        playEffect("button.mp3");
+        audio().playEffect("button.mp3");
         // The new game's store link is the fourth entry of the more-games list.
         const std::string& link = webStrMoregameURL[3];
         if (link.empty()) {
@@ -523,7 +502,7 @@ void Splash::onPlay() {
     if (Node* poster = getChildByTag(kPosterTag))
         removeChild(poster);
     TouchStatus(false);
-    playEffect("button.mp3");
+    audio().playEffect("button.mp3");
     auto fireworks = ParticleSystem::create("fW_Yellow.plist");
     fireworks->setPosition(centreOf(play));
     play->addChild(std::move(fireworks), 500);
@@ -534,7 +513,7 @@ void Splash::onPlay() {
 void Splash::checkSchedule(float) {
     // A pop-up that closes during loading leaves touch off: PlayEnable switches it on. A poster
     // can come in over the exit question and close first: touch waits for the question too.
-    if (RingIndex == RingAlertExtra::kClosed) {
+    if (RingIndex == kRingClosed) {
         RingIndex = 0;
         if (playEnabled && !popUpStillOpen())
             TouchStatus(true);

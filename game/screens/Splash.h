@@ -3,6 +3,9 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Math.h"
 #include "engine/input/Listeners.h"
+#include "game/app/DesignSpace.h"
+#include "game/promo/RingAlert.h"
+#include "game/promo/RingAlert_MoreGame.h"
 
 #include <memory>
 #include <string>
@@ -26,8 +29,8 @@ struct HttpResponse;
 // from the promotion service.
 class Splash : public engine::Layer {
 public:
-    static constexpr int kPosterTag = 102;
-    static constexpr int kMoreGameTag = 1001;
+    static constexpr int kPosterTag = RingAlert::kTag;
+    static constexpr int kMoreGameTag = RingAlert_MoreGame::kTag;
     // updateLines ticks before the overlay goes.
     static constexpr int kLoadingTicks = 1000;
     static constexpr const char* kNewGamePath = "/webservice/api/singlegame/28";
@@ -38,7 +41,7 @@ public:
     static std::shared_ptr<Splash> create();
 
     // Design point (x, y) of the 768 x 1024 portrait in screen points.
-    engine::Vec2 screen(float x, float y) const { return {x * scaleX, y * scaleY}; }
+    engine::Vec2 screen(float x, float y) const { return design.screen(x, y); }
 
     void addMenuItem();
     void SoundChecking();
@@ -70,6 +73,7 @@ public:
     // The touch listener and the menu node together.
     void TouchStatus(bool on);
 
+    DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1, scaleAverage = 1;
 
     bool playEnabled = false;

@@ -48,10 +48,10 @@ bool PopupScreen::hasPopup() const {
 }
 
 void PopupScreen::checkSchedule() {
-    if (RingIndex != RingAlertExtra::kClosed && RingIndex != RingAlertExtra::kNextStep)
+    if (RingIndex != kRingClosed && RingIndex != kRingNextStep)
         return;
     results.push_back(RingIndex);
-    if (RingIndex == RingAlertExtra::kClosed)
+    if (RingIndex == kRingClosed)
         touch->setEnabled(true);
     RingIndex = 0;
 }

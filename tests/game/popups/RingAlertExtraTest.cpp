@@ -46,8 +46,8 @@ TEST_F(PopupTest, CharacterPopupsEndByThemselves) {
         int result;
     };
     const Case cases[] = {
-        {RingAlertExtra::kStoryIntro, 450, RingAlertExtra::kClosed},
-        {RingAlertExtra::kStepFinished, 412, RingAlertExtra::kNextStep},
+        {RingAlertExtra::kStoryIntro, 450, kRingClosed},
+        {RingAlertExtra::kStepFinished, 412, kRingNextStep},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant);
@@ -66,7 +66,7 @@ TEST_F(PopupTest, CharacterPopupsEndByThemselves) {
         frames(1);
         EXPECT_EQ(screen->results, std::vector<int>{c.result});
         EXPECT_EQ(RingIndex, 0) << "the screen took the result";
-        EXPECT_EQ(screen->touch->isEnabled(), c.result == RingAlertExtra::kClosed);
+        EXPECT_EQ(screen->touch->isEnabled(), c.result == kRingClosed);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(PopupTest, ExitAndVideoButtons) {
         runFor(0.3);
         if (c.after == After::Closes) {
             EXPECT_FALSE(screen->hasPopup());
-            EXPECT_EQ(screen->results, std::vector<int>{RingAlertExtra::kClosed});
+            EXPECT_EQ(screen->results, std::vector<int>{kRingClosed});
             EXPECT_TRUE(screen->touch->isEnabled());
             EXPECT_EQ(AlertIndexEx, 0);
         } else if (c.after == After::ToTitle) {
@@ -262,7 +262,7 @@ TEST_F(PopupTest, ExitButtonsActOnThePress) {
     EXPECT_EQ(audio().count("playEffect", "button.mp3"), 1);
     runFor(0.3);
     EXPECT_FALSE(screen->hasPopup());
-    EXPECT_EQ(screen->results, std::vector<int>{RingAlertExtra::kClosed});
+    EXPECT_EQ(screen->results, std::vector<int>{kRingClosed});
     release();
 }
 
@@ -384,7 +384,7 @@ TEST_F(PopupTest, SocialCloseIsIgnoredWhileTheBoardAnimates) {
         frames(1);
     EXPECT_NEAR(Director::get().time() - closing, 1.9, kFrame / 2);
     frames(1);
-    EXPECT_EQ(screen->results, std::vector<int>{RingAlertExtra::kClosed});
+    EXPECT_EQ(screen->results, std::vector<int>{kRingClosed});
     EXPECT_TRUE(screen->touch->isEnabled());
 }
 

@@ -259,7 +259,7 @@ TEST_F(SplashTest, AClosedPopUpGivesTouchBackOnTheNextFrame) {
     Splash* s = open();
     untilPlayEnabled(s);
     s->TouchStatus(false);
-    RingIndex = RingAlertExtra::kClosed;
+    RingIndex = kRingClosed;
     frames(1);
     EXPECT_EQ(RingIndex, 0);
     EXPECT_TRUE(s->menu->isEnabled());
@@ -275,7 +275,7 @@ TEST_F(SplashTest, APosterClosedOverTheExitQuestionLeavesTouchOffUntilItIsAnswer
     auto* exit = childOf<RingAlertExtra>(s);
     ASSERT_NE(exit, nullptr);
     isWebPosterLoaded = 2;
-    RingIndex = RingAlertExtra::kClosed;
+    RingIndex = kRingClosed;
     frames(1);
     EXPECT_FALSE(s->menu->isEnabled());
     EXPECT_FALSE(s->touchListener->isEnabled());
@@ -299,7 +299,7 @@ TEST_F(SplashTest, PosterStatesSwitchTouch) {
     Splash* s = open();
     // Closed during loading: touch stays off until play is alive, then the state is handled.
     isWebPosterLoaded = 2;
-    RingIndex = RingAlertExtra::kClosed;
+    RingIndex = kRingClosed;
     frames(1);
     EXPECT_FALSE(s->menu->isEnabled());
     EXPECT_EQ(isWebPosterLoaded, 2);
