@@ -27,15 +27,16 @@
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
+#include "game/ads/MyAds.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Globals.h"
 #include "game/app/Host.h"
 #include "game/app/ScreenManager.h"
-#include "game/launch/Launch.h"
 #include "game/frame/SceneFrame.h"
+#include "game/launch/Launch.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/ads/MyAds.h"
+#include "game/screens/LastScreen.h"
 #include "platform/headless/HeadlessGl.h"
 
 #include <GLES2/gl2.h>
@@ -372,6 +373,28 @@ void dragFrame(int frame) {
     EventDispatcher::get().queueTouchMoved(0, {x, middle + offset * size.height / 3});
 }
 
+// The final photo screen as step 4 leaves for it: a photograph of the screen's size saved, then the
+// short fade; the frame has spun into place and no poster comes.
+bool openLastScreen() {
+    runFor(1);
+    const Size size = Director::get().visibleSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        const auto row = static_cast<int>(p / 4 / static_cast<size_t>(w));
+        rgba[p] = static_cast<uint8_t>(255 * row / h);
+        rgba[p + 1] = 150;
+        rgba[p + 2] = 190;
+        rgba[p + 3] = 255;
+    }
+    if (!Image(w, h, std::move(rgba))
+             .save(Files::get().writablePath() + LastScreen::kPictureFile, ImageFormat::Jpeg))
+        return false;
+    ScreenManager::onLastScreen();
+    runFor(2);
+    return true;
+}
+
 // Not a screen yet: a label whose text changes every frame, as a score or a countdown does.
 bool openScoreLabel() {
     runFor(1);
@@ -415,6 +438,7 @@ const SceneCase kScenes[] = {
     {"MyAds", openAds},
     {"RingAlert_MoreGame", openMoreGames},
     {"RingAlert_MoreGame+drag", openMoreGames, dragFrame},
+    {"LastScreen", openLastScreen},
     {"ScoreLabel", openScoreLabel},
 };
 

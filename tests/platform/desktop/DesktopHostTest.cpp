@@ -4,11 +4,15 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Image.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Platform.h"
+#include "engine/ui/MenuItemImage.h"
 #include "game/app/Globals.h"
+#include "game/app/Host.h"
 #include "game/app/Keys.h"
+#include "game/screens/LastScreen.h"
 #include "tests/support/EngineTest.h"
 
 #include <fcntl.h>
@@ -54,22 +58,26 @@ protected:
         gallery_ = writablePath() + "Pictures/Donuts";
     }
 
+    DesktopHostSetup setup() {
+        DesktopHostSetup made;
+        made.opener = [this](const Argv& argv) {
+            started_.push_back(argv);
+            return true;
+        };
+        made.picturesFolder = gallery_;
+        made.offline = true;
+        made.rewardSeconds = 2;
+        return made;
+    }
     DesktopHost& host() {
-        if (!host_) {
-            DesktopHostSetup setup;
-            setup.opener = [this](const Argv& argv) {
-                started_.push_back(argv);
-                return true;
-            };
-            setup.picturesFolder = gallery_;
-            setup.offline = true;
-            setup.rewardSeconds = 2;
-            host_.emplace(setup);
-        }
+        if (!host_)
+            host_.emplace(setup());
         return *host_;
     }
 
     void TearDown() override {
+        engine::Director::get().reset();
+        setHost(nullptr);
         host_.reset();
         EngineTest::TearDown();
     }
@@ -182,6 +190,30 @@ TEST_F(DesktopHostTest, SharingOpensTheFolderOfThePicture) {
 
     write(rendered(), "photo");
     host().ShareImageJNI();
+    EXPECT_EQ(started_, (std::vector<Argv>{{"xdg-open", writablePath()}}));
+}
+
+// The final photo screen's buttons as the game presses them, with this host behind the game.
+TEST_F(DesktopHostTest, TheFinalPhotoScreensSaveAndShareReachTheGalleryAndTheFolder) {
+    useSize(192, 256);
+    setHost(std::make_unique<DesktopHost>(setup()));
+    engine::Director::get().runWithScene(LastScreen::createScene());
+    runFor(1.5);
+    auto* screen =
+        dynamic_cast<LastScreen*>(engine::Director::get().runningScene()->children().front().get());
+    ASSERT_NE(screen, nullptr);
+
+    for (size_t save = 1; save <= 2; ++save) {
+        tap(screen->saveButton->position());
+        frames(2);
+        ASSERT_EQ(filesIn(gallery_).size(), save);
+    }
+    for (const std::string& name : filesIn(gallery_)) {
+        engine::Image copy = engine::Image::fromFile(gallery_ + "/" + name);
+        EXPECT_EQ(copy.width(), 192) << name;
+        EXPECT_EQ(copy.height(), 256) << name;
+    }
+    tap(screen->shareButton->position());
     EXPECT_EQ(started_, (std::vector<Argv>{{"xdg-open", writablePath()}}));
 }
 
