@@ -1,7 +1,131 @@
 #include "game/cooking/step2/Donut_Level2.h"
 
-std::shared_ptr<engine::Scene> Donut_Level2::createScene() {
+#include "engine/input/Touch.h"
+#include "engine/nodes/GridNode.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/system/Log.h"
+#include "game/cooking/Celebrations.h"
+#include "game/cooking/step2/Layout.h"
+
+using namespace engine;
+using namespace step2;
+
+std::shared_ptr<Scene> Donut_Level2::createScene() {
     return makeStepScene<Donut_Level2>();
 }
 
 Donut_Level2::Donut_Level2() : SceneFrame(2) {}
+
+Sprite* Donut_Level2::addSprite(const char* picture, Vec2 design, float scale, int zOrder) {
+    Sprite* sprite = addChild(Sprite::create(picture), zOrder);
+    sprite->setPosition(screen(design));
+    sprite->setScale(scale);
+    return sprite;
+}
+
+void Donut_Level2::addBackground() {
+    bg = addSprite("scene2_bg.png", kBackgroundPlace, 1);
+    bg->setScale(scaleX, scaleY);
+    backDust = bg->addChild(ParticleSystem::create("backDustyParticles.plist"));
+    backDust->setPosition(kBackDustPlace);
+    backDust->setGlobalZOrder(1);
+}
+
+void Donut_Level2::addSprites() {
+    doughArea = addSprite("detectDiff.png", kDoughPlace, 1, kProbeZOrder);
+    doughArea->setScale(scaleX, scaleY);
+    doughArea->setVisible(false);
+    toolProbe = addSprite("detectSpr_img.png", kProbeStart, 1, kProbeZOrder);
+    toolProbe->setScale(scaleX, scaleY);
+    toolProbe->setVisible(false);
+    handHint = addChild(Sprite::create("Indication_Hand.png"), kHandZOrder);
+    handHint->setScale(scaleMin);
+    handHint->setVisible(false);
+
+    tableFloor = addSprite("scene2_table_floor.png", kTableFloorPlace, 0);
+    tableFloor->setOpacity(0);
+
+    bowlBack = addSprite("scene2_bowl_back.png", kBowlStart, kBowlScale * scaleMin);
+    bowlFront = addSprite("scene2_bowl_front.png", kBowlStart, kBowlScale * scaleMin);
+    // Behind the bowl's front, in front of its back: the dough sits inside the bowl.
+    bowlDough = bowlFront->addChild(Sprite::create("scene2_bowl_ani9.png"), kInsideBowlZOrder);
+    bowlDough->setPosition(cooking::centreOf(bowlFront));
+
+    doughGrid = addChild(GridNode::create());
+    doughGrid->setPosition(0, 0);
+    dough = doughGrid->addChild(Sprite::create(kDoughPictures[0]));
+    dough->setPosition(screen(kDoughPlace));
+    dough->setScale(scaleMin);
+    dough->setVisible(false);
+
+    flourSpoon = addSprite("scene2_flour_spoon.png", kSpoonStart, scaleMin);
+    flourSpoonFill = flourSpoon->addChild(Sprite::create("scene2_flour_spoon1.png"));
+    flourSpoonFill->setPosition(cooking::centreOf(flourSpoon));
+    flourParticle = flourSpoon->addChild(ParticleSystem::create("pourFlour.plist"));
+    flourParticle->setPosition(kFlourSpout);
+    flourParticle->setScale(kFlourScale);
+    flourParticle->setVisible(false);
+
+    roller = addSprite("scene2_roller.png", kRollerStart, scaleMin);
+
+    for (int i = 0; i < kShapes; ++i) {
+        cutMarks[i] = addSprite(kMarkPicture, kShapePlaces[i], scaleMin);
+        cutMarks[i]->setVisible(false);
+    }
+    for (int i = 0; i < kShapes; ++i) {
+        cutAreas[i] = addSprite(kMarkPicture, kShapePlaces[i], kCutAreaScale * scaleMin);
+        cutAreas[i]->setVisible(false);
+        cutAreas[i]->setTag(kNotCut);
+    }
+    cutter = addSprite("scene2_mold1.png", kCutterStart, scaleMin);
+}
+
+void Donut_Level2::onPopUpClosed() {
+    // Only the intro starts the step; later pop-ups (the menu's) just give touch back.
+    if (isStarted)
+        return;
+    isStarted = true;
+    DelayTask(kFlourTask);
+}
+
+Action* Donut_Level2::waveEffect() const {
+    return doughGrid->getActionByTag(kRippleTag);
+}
+
+Vec2 Donut_Level2::touchPoint(const std::vector<Touch*>& touches) const {
+    return convertToNodeSpace(touches.front()->location);
+}
+
+void Donut_Level2::onTouchesBegan(const std::vector<Touch*>& touches) {
+    if (touches.empty())
+        return;
+    const Vec2 point = touchPoint(touches);
+    if (roller->boundingBox().containsPoint(point) && taskNumber == kRollerTurn)
+        pickUp(kRoller);
+    if (cutter->boundingBox().containsPoint(point) && taskNumber == kCutterTurn)
+        pickUp(kCutter);
+}
+
+void Donut_Level2::onTouchesMoved(const std::vector<Touch*>& touches) {
+    if (touches.empty())
+        return;
+    const Vec2 point = touchPoint(touches);
+    const Vec2 inBowl = bowlFront->convertToNodeSpace(point);
+    log(kLogTag, "Move: X= %f  and  Y=%f", point.x, point.y);
+    log(kLogTag, "temploc loc: X= %f  and  Y=%f", inBowl.x, inBowl.y);
+    if (selectedTool == kRoller)
+        roll(point);
+    else if (selectedTool == kCutter)
+        cut(point);
+}
+
+void Donut_Level2::onTouchesEnded(const std::vector<Touch*>& touches) {
+    if (touches.empty())
+        return;
+    if (selectedTool == kRoller)
+        returnRoller();
+    else if (selectedTool == kCutter)
+        returnCutter();
+    selectedTool = kNoTool;
+}

@@ -54,11 +54,19 @@ protected:
         runFor(0.3);
         return frame();
     }
-    // Enters step n and lets its story intro close by itself.
+    // Enters step n, lets its story intro close by itself and the step's opening play until the
+    // step gives touch to the child.
     SceneFrame* enterPastIntro(int step) {
         SceneFrame* f = enter(step);
         runFor(kIntroSeconds);
+        waitForTouch(f);
         return f;
+    }
+    // A step may open with touch off while its first task plays (the dough arrives in step 2).
+    void waitForTouch(SceneFrame* f) {
+        constexpr int kOpeningFrames = 15 * 60;
+        for (int i = 0; i < kOpeningFrames && !f->touchListener->isEnabled(); ++i)
+            frames(1);
     }
 
     static engine::Node* runningLayer() {
@@ -182,6 +190,7 @@ TEST_P(EveryStep, StartsBehindTheStoryIntroAndTakesTouchWhenItCloses) {
 
     runFor(kIntroSeconds);
     EXPECT_TRUE(childrenOf<RingAlertExtra>(f).empty());
+    waitForTouch(f);
     EXPECT_TRUE(f->touchListener->isEnabled());
     EXPECT_TRUE(f->menu->isEnabled());
     EXPECT_EQ(RingIndex, 0);
@@ -363,6 +372,7 @@ TEST_P(EveryStep, BackKeyAsksToExitOnlyWhileTheMenuIsEnabled) {
     EXPECT_EQ(childrenOf<RingAlertExtra>(f).size(), 1u);
 
     runFor(kIntroSeconds);
+    waitForTouch(f);
     backKey();
     EXPECT_EQ(clicks(), before + 1);
     EXPECT_EQ(AlertIndexEx, RingAlertExtra::kExit);
