@@ -3,7 +3,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Node.h"
+#include "engine/nodes/ParticleSystemConfig.h"
 #include "game/cooking/DraggableTool.h"
+#include "game/frame/SceneFrame.h"
 #include "game/popups/RingAlertExtra.h"
 
 namespace testsupport {
@@ -75,6 +77,26 @@ void CookingTest::holdAt(Vec2 point, double seconds) {
     const int n = static_cast<int>(seconds / kFrame);
     for (int i = 0; i < n; ++i)
         moveTo(i % 2 ? point : point + Vec2{2, 0}, 1);
+}
+
+SceneFrame* CookingTest::runningStep() {
+    Scene* scene = Director::get().runningScene();
+    if (!scene)
+        return nullptr;
+    for (const auto& child : scene->children())
+        if (auto* step = dynamic_cast<SceneFrame*>(child.get()))
+            return step;
+    return nullptr;
+}
+
+bool CookingTest::sameEmitter(const ParticleSystem& effect, const std::string& file) {
+    auto config = loadParticleConfig(file);
+    if (!config)
+        return false;
+    const ParticleConfig& c = effect.config();
+    return config->maxParticles == c.maxParticles && config->duration == c.duration &&
+           config->startColor.base == c.startColor.base && config->finishColor.base == c.finishColor.base &&
+           config->textureFile == c.textureFile;
 }
 
 } // namespace testsupport

@@ -2,9 +2,13 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "tests/support/GameTest.h"
 
 #include <memory>
+#include <string>
+
+class SceneFrame;
 
 namespace engine {
 class Layer;
@@ -44,8 +48,33 @@ protected:
     void holdAt(engine::Vec2 point, double seconds);
     void stepSeconds(double seconds) { runFor(seconds); }
 
+    // The cooking step running now (after the navigation has left for another), or null.
+    static SceneFrame* runningStep();
+    // The first child of `parent` of type T, or null.
+    template <class T>
+    static T* findChild(const engine::Node* parent);
+    // Whether `effect` was loaded from one of `files`, told by what the file describes.
+    template <class Files>
+    static bool madeFromOneOf(const engine::ParticleSystem& effect, const Files& files) {
+        for (const char* file : files)
+            if (sameEmitter(effect, file))
+                return true;
+        return false;
+    }
+    static bool sameEmitter(const engine::ParticleSystem& effect, const std::string& file);
+
     // The step's layer, as enter() found it.
     engine::Layer* layer_ = nullptr;
 };
+
+template <class T>
+T* CookingTest::findChild(const engine::Node* parent) {
+    if (!parent)
+        return nullptr;
+    for (const auto& child : parent->children())
+        if (auto* found = dynamic_cast<T*>(child.get()))
+            return found;
+    return nullptr;
+}
 
 } // namespace testsupport

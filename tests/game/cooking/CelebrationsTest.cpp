@@ -1,10 +1,9 @@
-#include "tests/support/GameTest.h"
+#include "tests/support/CookingTest.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/system/Random.h"
-#include "game/app/ScreenManager.h"
 #include "game/cooking/Celebrations.h"
 #include "game/frame/SceneFrame.h"
 
@@ -21,25 +20,21 @@ constexpr const char* kPraise[] = {"awesome.mp3",           "fabuslous.mp3",    
                                    "have_so_much_funn.mp3", "impressive.mp3",   "nicework.mp3",
                                    "perfect-04.mp3",        "thank_kindly.mp3", "woderful.mp3"};
 
-class CelebrationsTest : public testsupport::GameTest {
+class CelebrationsTest : public testsupport::CookingTest {
 protected:
-    SceneFrame* enterStep() {
-        ScreenManager::onDonut_Level2();
-        runFor(0.3);
-        engine::Scene* scene = engine::Director::get().runningScene();
-        return dynamic_cast<SceneFrame*>(scene->children().front().get());
-    }
+    // A step of the frame alone, to celebrate in.
+    struct PlainStep : SceneFrame {
+        PlainStep() : SceneFrame(2) {}
+        static std::shared_ptr<engine::Scene> createScene() { return makeStepScene<PlainStep>(); }
+    };
+    SceneFrame* enterPlainStep() { return CookingTest::enterStep<PlainStep>(); }
 
-    // Which of `files` an effect was made from, told by its colours.
+    // Which of `files` an effect was made from.
     template <class Files>
     static std::string madeFrom(const engine::ParticleSystem& effect, const Files& files) {
-        for (const char* file : files) {
-            auto config = engine::loadParticleConfig(file);
-            if (config && config->startColor.base.r == effect.config().startColor.base.r &&
-                config->startColor.base.g == effect.config().startColor.base.g &&
-                config->maxParticles == effect.config().maxParticles)
+        for (const char* file : files)
+            if (sameEmitter(effect, file))
                 return file;
-        }
         return "";
     }
 
@@ -68,7 +63,7 @@ const KindCase kKinds[] = {
 };
 
 TEST_F(CelebrationsTest, EachKindPlaysItsEffectWithTheSoundAndItsPraise) {
-    SceneFrame* step = enterStep();
+    SceneFrame* step = enterPlainStep();
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(c.name);
         audio().clear();
@@ -86,7 +81,7 @@ TEST_F(CelebrationsTest, EachKindPlaysItsEffectWithTheSoundAndItsPraise) {
 }
 
 TEST_F(CelebrationsTest, FireworksComeFromTheFiveFilesEachInTurn) {
-    SceneFrame* step = enterStep();
+    SceneFrame* step = enterPlainStep();
     std::set<std::string> seen;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         engine::seedRandom(seed);

@@ -63,5 +63,4 @@ TEST_F(StampEraserTest, HolesAddUpAsTheStampMovesAndEachEraseDrawsOneQuad) {
         EXPECT_EQ(at(x, 40)[3], 0) << "hole at x " << x;
 }
 
-
 } // namespace
