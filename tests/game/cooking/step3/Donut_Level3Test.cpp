@@ -121,7 +121,7 @@ TEST_F(Donut_Level3Test, TheHandPointsAtTheTopDonutAfterTheFirstClosingOfTheIntr
     release();
     // Another pop-up closing (the exit question answered "stay") brings no hand.
     backKey();
-    RingIndex = RingAlertExtra::kClosed;
+    RingIndex = kRingClosed;
     frames(2);
     EXPECT_FALSE(s->handHint->isVisible());
 }
