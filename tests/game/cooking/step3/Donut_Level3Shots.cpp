@@ -40,8 +40,7 @@ TEST_F(FryingShots, FryingAndPlating) {
     const float sizes[][2] = {{768, 1024}, {1080, 1920}};
     for (const auto& size : sizes) {
         useSize(size[0], size[1]);
-        enter();
-        runFor(kIntroSeconds);
+        enterPastIntro();
         shoot("step3_start");
         // Four on the right plate, then three donuts dropped 2 s apart: golden, light, raw.
         fryAndPlate(4);

@@ -109,7 +109,7 @@ TEST_F(Donut_Level3Test, TheHandPointsAtTheTopDonutAfterTheFirstClosingOfTheIntr
     ASSERT_FALSE(s->touchListener->isEnabled());
     runFor(1);
     EXPECT_FALSE(s->handHint->isVisible());
-    runFor(kIntroSeconds);
+    closeIntro();
     ASSERT_TRUE(s->touchListener->isEnabled());
     EXPECT_TRUE(s->isStarted);
     EXPECT_TRUE(s->handHint->isVisible());
@@ -130,8 +130,7 @@ TEST_F(Donut_Level3Test, HomeLeadsStraightToStepFour) {
     Donut_Level3* s = enterPastIntro();
     s->onHome(s->homeButton);
     runFor(0.5);
-    EXPECT_NE(dynamic_cast<Donut_Level4*>(engine::Director::get().runningScene()->children().front().get()),
-              nullptr);
+    EXPECT_NE(dynamic_cast<Donut_Level4*>(runningStep()), nullptr);
 }
 
 // The whole step as a child plays it: the intro, four donuts fried and plated, the next button,
@@ -146,8 +145,7 @@ TEST_F(Donut_Level3Test, FromTheIntroToStepFour) {
     runFor(0.5);
     EXPECT_EQ(AlertIndexEx, RingAlertExtra::kStepFinished);
     runFor(8);
-    EXPECT_NE(dynamic_cast<Donut_Level4*>(engine::Director::get().runningScene()->children().front().get()),
-              nullptr);
+    EXPECT_NE(dynamic_cast<Donut_Level4*>(runningStep()), nullptr);
 }
 
 } // namespace

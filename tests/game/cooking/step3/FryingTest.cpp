@@ -1,9 +1,6 @@
 #include "tests/game/cooking/step3/FryingTest.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "game/app/ScreenManager.h"
 
 namespace testsupport {
 
@@ -21,24 +18,10 @@ bool pickable(const Donut_Level3& step, int j) {
 
 } // namespace
 
-Donut_Level3* FryingTest::enter() {
-    ScreenManager::onDonut_Level3();
-    // The navigation fades the step in.
-    runFor(0.3);
-    return step();
-}
-
 Donut_Level3* FryingTest::enterPastIntro() {
     enter();
-    runFor(kIntroSeconds);
+    closeIntro();
     return step();
-}
-
-Donut_Level3* FryingTest::step() const {
-    engine::Scene* scene = engine::Director::get().runningScene();
-    if (!scene || scene->children().empty())
-        return nullptr;
-    return dynamic_cast<Donut_Level3*>(scene->children().front().get());
 }
 
 Vec2 FryingTest::gripOf(int i) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/GameTest.h"
+#include "tests/support/CookingTest.h"
 
 #include "engine/core/Math.h"
 #include "game/cooking/step3/Donut_Level3.h"
@@ -9,14 +9,12 @@ namespace testsupport {
 
 // Step 3 entered through the navigation, with the gestures a child makes on it: a donut taken
 // where it can be gripped, dragged into the fryer, out of it, and over the right plate.
-class FryingTest : public GameTest {
+class FryingTest : public CookingTest {
 protected:
-    // The story intro walks in, talks and walks out within this time.
-    static constexpr double kIntroSeconds = 9;
-
-    Donut_Level3* enter();
+    Donut_Level3* enter() { return enterStep<Donut_Level3>(); }
+    // Entered, with its story intro gone by itself.
     Donut_Level3* enterPastIntro();
-    Donut_Level3* step() const;
+    static Donut_Level3* step() { return dynamic_cast<Donut_Level3*>(runningStep()); }
 
     // A point inside donut i that no donut before it in the pool takes: the touch picks donut i.
     engine::Vec2 gripOf(int i) const;
