@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -39,12 +42,31 @@ using AddrList = std::unique_ptr<addrinfo, AddrInfoFree>;
 
 } // namespace
 
-// A name lookup that can be given up on: glibc runs it on a thread of its own and writes the
-// result into `request` when it is done.
+// A name lookup that can be given up on: it runs on a thread of its own, which shares this with
+// whoever waits for it, so a lookup outliving its monitor writes into nothing freed. (glibc's
+// getaddrinfo_a did the same on threads that ThreadSanitizer cannot see.)
 struct NameLookup {
-    std::string host, port;
-    addrinfo hints{};
-    gaicb request{};
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    AddrList result;
+
+    static std::shared_ptr<NameLookup> start(const std::string& host, const std::string& port) {
+        auto lookup = std::make_shared<NameLookup>();
+        std::thread([lookup, host, port] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_NUMERICSERV;
+            addrinfo* list = nullptr;
+            const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+            std::lock_guard lock(lookup->mutex);
+            lookup->result.reset(status == 0 ? list : nullptr);
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+        return lookup;
+    }
 };
 
 std::optional<ServiceAddress> serviceAddress(const std::string& link) {
@@ -109,12 +131,6 @@ ConnectivityMonitor::~ConnectivityMonitor() {
         [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
     }
     thread_.join();
-    if (lookup_ && gai_cancel(&lookup_->request) == EAI_NOTCANCELED) {
-        // glibc still writes into it when the lookup ends, after we are gone.
-        [[maybe_unused]] NameLookup* abandoned = lookup_.release();
-    } else if (lookup_ && lookup_->request.ar_result) {
-        freeaddrinfo(lookup_->request.ar_result);
-    }
     if (wake_ >= 0)
         close(wake_);
 }
@@ -151,39 +167,23 @@ void ConnectivityMonitor::run() {
 std::optional<bool> ConnectivityMonitor::check() {
     const Clock::time_point deadline = Clock::now() + timing_.timeout;
 
-    // A lookup that outlived the last check's timeout and could not be cancelled goes on here.
-    if (!lookup_) {
-        lookup_ = std::make_unique<NameLookup>();
-        lookup_->host = address_.host;
-        lookup_->port = address_.port;
-        lookup_->hints.ai_family = AF_UNSPEC;
-        lookup_->hints.ai_socktype = SOCK_STREAM;
-        lookup_->hints.ai_flags = AI_NUMERICSERV;
-        lookup_->request.ar_name = lookup_->host.c_str();
-        lookup_->request.ar_service = lookup_->port.c_str();
-        lookup_->request.ar_request = &lookup_->hints;
-        gaicb* list[] = {&lookup_->request};
-        if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
-            lookup_.reset();
-            return false;
+    // A lookup that outlived the last check's timeout goes on here.
+    if (!lookup_)
+        lookup_ = NameLookup::start(address_.host, address_.port);
+    AddrList addresses;
+    {
+        std::unique_lock lock(lookup_->mutex);
+        while (!lookup_->finished) {
+            if (stopping())
+                return std::nullopt;
+            auto slice = std::min<std::chrono::milliseconds>(
+                kLookupSlice, std::chrono::milliseconds(millisecondsUntil(deadline)));
+            if (slice.count() <= 0)
+                return false;
+            lookup_->done.wait_for(lock, slice);
         }
+        addresses = std::move(lookup_->result);
     }
-    while (gai_error(&lookup_->request) == EAI_INPROGRESS) {
-        if (stopping())
-            return std::nullopt;
-        auto slice = std::min<std::chrono::milliseconds>(
-            kLookupSlice, std::chrono::milliseconds(millisecondsUntil(deadline)));
-        if (slice.count() <= 0) {
-            if (gai_cancel(&lookup_->request) == EAI_CANCELED)
-                lookup_.reset();
-            return false;
-        }
-        timespec wait{0, static_cast<long>(slice.count()) * 1000000};
-        const gaicb* list[] = {&lookup_->request};
-        gai_suspend(list, 1, &wait);
-    }
-    int status = gai_error(&lookup_->request);
-    AddrList addresses(status == 0 ? lookup_->request.ar_result : nullptr);
     lookup_.reset();
     if (!addresses)
         return false;

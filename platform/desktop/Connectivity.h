@@ -65,7 +65,7 @@ private:
     // Readable once the monitor stops, so a connect under way ends at once.
     int wake_ = -1;
     // The name lookup under way; only the monitor's thread touches it while it runs.
-    std::unique_ptr<NameLookup> lookup_;
+    std::shared_ptr<NameLookup> lookup_;
     std::thread thread_;
 };
 

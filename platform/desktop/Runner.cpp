@@ -19,6 +19,7 @@
 #include "game/launch/Launch.h"
 #include "platform/desktop/DemoScene.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/FolderLock.h"
 #include "platform/desktop/FrameDriver.h"
 #include "platform/desktop/InputScript.h"
 #include "platform/desktop/SdlWindow.h"
@@ -287,6 +288,12 @@ int runDesktop(const DesktopOptions& o) {
 
     auto& files = engine::Files::get();
     files.setWritablePath(o.dataDir.empty() ? engine::Files::defaultWritableFolder(kAppFolder) : o.dataDir);
+    std::string lockError;
+    const std::optional<FolderLock> folderLock = FolderLock::acquire(files.writablePath(), lockError);
+    if (!folderLock) {
+        std::fprintf(stderr, "donut-kitchen: %s\n", lockError.c_str());
+        return 1;
+    }
     std::string pack = findAssetPack(o.assetsDir);
     if (!std::filesystem::is_directory(pack))
         engine::log(kTag, "no asset pack at %s: build the asset_pack target or pass --assets", pack.c_str());
