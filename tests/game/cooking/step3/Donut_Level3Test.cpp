@@ -114,7 +114,9 @@ TEST_F(Donut_Level3Test, TheHandPointsAtTheTopDonutAfterTheFirstClosingOfTheIntr
     EXPECT_TRUE(s->isStarted);
     EXPECT_TRUE(s->handHint->isVisible());
     EXPECT_FLOAT_EQ(s->handHint->rotation(), 180);
-    expectNear(s->handHint->position(), {73, 630}, "hand");
+    // It bobs 10 points up and down from there.
+    EXPECT_FLOAT_EQ(s->handHint->position().x, 73);
+    EXPECT_NEAR(s->handHint->position().y, 630, 10);
 
     press(gripOf(0));
     EXPECT_FALSE(s->handHint->isVisible());
