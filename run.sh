@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game and plays it: in a window where there is a display, headless for 10 s of game
-# time with a screenshot (shot.png) where there is none. Options go on to the program:
+# Builds the game and plays it: in a window where there is a display; where there is none the
+# game plays itself headless (--autoplay) and writes its screenshots into shots/. Options go on
+# to the program:
 #   ./run.sh --size 1080x1920 --zoom 0.5
 #   ./run.sh --headless --seconds 5 --screenshot shot.png
 #   ./run.sh --demo
@@ -15,30 +16,23 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" -j "${DK_JOBS:-$(nproc)}" --target donut-kitchen asset_pack
 
 program="$build/platform/desktop/donut-kitchen"
-headless=no help=no seconds=10 shot=shot.png previous=""
+headless=no help=no
 for arg in "$@"; do
     case "$arg" in
         --headless) headless=yes ;;
         --help) help=yes ;;
-        --seconds=*) seconds="${arg#*=}" ;;
-        --screenshot=*) shot="${arg#*=}" ;;
     esac
-    case "$previous" in
-        --seconds) seconds="$arg" ;;
-        --screenshot) shot="$arg" ;;
-    esac
-    previous="$arg"
 done
 
 if [ "$help" = yes ] || [ "$headless" = yes ]; then
     exec "$program" "$@"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display here: running headless for $seconds s of game time; the last frame goes to $shot."
+    echo "No display here: the game plays itself headless; its screenshots go to shots/."
     status=0
-    "$program" --headless --seconds "$seconds" --screenshot "$shot" "$@" || status=$?
+    "$program" --headless --autoplay --shots shots "$@" || status=$?
     if [ "$status" -eq 0 ]; then
-        echo "Wrote $shot: the game as it stood after $seconds s."
+        echo "Wrote the screenshots of the play-through into shots/."
     fi
     exit "$status"
 fi

@@ -77,6 +77,9 @@ void Autoplay::beforeStep() {
         else if (now - doneAt_ > kLeaveLimit)
             finish(1, "autoplay: stuck in " + screen_ + " at the end of its player");
         break;
+    case Play::Status::Finished:
+        finish(0, "autoplay: finished in " + screen_ + ": " + play_->finishedWith());
+        break;
     case Play::Status::Running:
         break;
     }

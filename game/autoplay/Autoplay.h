@@ -12,7 +12,8 @@ class Scene;
 } // namespace engine
 
 // The game playing itself: each frame it looks at the running screen, gives it to that screen's
-// player and plays the player's next move. It ends with status 0 when it reaches a screen that
+// player and plays the player's next move. It ends with status 0 when the last screen's player
+// finishes the run ("autoplay: finished in <screen>: <what>") or when it reaches a screen that
 // has no player yet (saying which), and with 1 when a player waits longer than it allows
 // ("autoplay: stuck in <screen> at <moment>").
 class Autoplay {

@@ -74,6 +74,10 @@ Play& Play::shot(std::string name) {
     return add({.kind = Move::Kind::Shot, .name = std::move(name)});
 }
 
+Play& Play::finish(std::string what) {
+    return add({.kind = Move::Kind::Finish, .name = std::move(what)});
+}
+
 std::string Play::takeShot() {
     return std::exchange(shot_, {});
 }
@@ -145,6 +149,9 @@ bool Play::step(Move& move, double now) {
     case Move::Kind::Shot:
         shot_ = move.name;
         return true;
+    case Move::Kind::Finish:
+        finishedWith_ = move.name;
+        return true;
     }
     return true;
 }
@@ -160,5 +167,7 @@ Play::Status Play::frame(double now) {
     }
     if (!stuckAt_.empty())
         return Status::Stuck;
+    if (!finishedWith_.empty())
+        return Status::Finished;
     return moves_.empty() ? Status::Done : Status::Running;
 }

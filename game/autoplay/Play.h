@@ -19,7 +19,8 @@ public:
     using Point = std::function<engine::Vec2()>;
     using Condition = std::function<bool()>;
 
-    enum class Status { Running, Done, Stuck };
+    // Finished: the player has ended the whole run where it stands, the game played through.
+    enum class Status { Running, Done, Stuck, Finished };
 
     Play& press(Point at);
     // With the finger down: moves it in a straight line to `to` over `seconds`.
@@ -41,6 +42,8 @@ public:
     Play& waitUntil(std::string moment, Condition ready, double timeout);
     // Writes the next drawn frame as NAME.png (when shots are asked for).
     Play& shot(std::string name);
+    // Ends the run with status 0, saying `what` was reached; the last screen's last move.
+    Play& finish(std::string what);
 
     // One frame of play at game time `now`, before the engine steps.
     Status frame(double now);
@@ -48,10 +51,12 @@ public:
     std::string takeShot();
     // Where the player got stuck.
     const std::string& stuckAt() const { return stuckAt_; }
+    // What the run reached when the player finished it.
+    const std::string& finishedWith() const { return finishedWith_; }
 
 private:
     struct Move {
-        enum class Kind { Press, Path, Hold, Release, Wait, WaitUntil, Shot };
+        enum class Kind { Press, Path, Hold, Release, Wait, WaitUntil, Shot, Finish };
         Kind kind = Kind::Wait;
         std::vector<Point> points = {};
         double seconds = 0;
@@ -73,4 +78,5 @@ private:
     int stir_ = 0;
     std::string shot_;
     std::string stuckAt_;
+    std::string finishedWith_;
 };

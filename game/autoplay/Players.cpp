@@ -1,6 +1,7 @@
 #include "game/autoplay/Players.h"
 
 #include "engine/core/Node.h"
+#include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
 #include <cxxabi.h>
@@ -13,6 +14,7 @@ namespace {
 // One row a screen, keyed by its layer's class. Each later screen adds its row and its file.
 const Player kPlayers[] = {
     {&typeid(Splash), "Splash", &playSplash},
+    {&typeid(LastScreen), "LastScreen", &playLastScreen},
 };
 
 } // namespace

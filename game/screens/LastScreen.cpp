@@ -39,8 +39,6 @@ constexpr float kPressedFactor = 0.9f;
 constexpr float kMoreGamesFactor = 1.05f;
 // Two one-shot waits: the host is asked two frames after the picture was written.
 constexpr float kHostWait = 0.01f;
-// The pop-up handshake's "closed".
-constexpr int kClosed = 20;
 
 struct Button {
     engine::MenuItemImage* LastScreen::*member;
@@ -54,10 +52,6 @@ constexpr Button kButtons[] = {
     {&LastScreen::shareButton, "BT_Share.png", {444, 60}, &LastScreen::onFacebook},
     {&LastScreen::saveButton, "BT_Save.png", {564, 60}, &LastScreen::onSaveToGallery},
 };
-
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
 
 } // namespace
 
@@ -159,7 +153,7 @@ void LastScreen::CallIntertial() {
 }
 
 void LastScreen::checkSchedule(float) {
-    if (RingIndex != kClosed)
+    if (RingIndex != kRingClosed)
         return;
     RingIndex = 0;
     TouchStatus(true);
@@ -193,7 +187,7 @@ void LastScreen::pulse(Node* node, float factor) {
 
 void LastScreen::onMoreGame(MenuItemImage*) {
     pulse(moreGamesButton, kMoreGamesFactor);
-    playEffect(kClick);
+    audio().playEffect(kClick);
     // The list needs the feed the title screen's more-games button loads; without it, the store.
     if (!AdmobHelper::isInternetConnected() || !isLoadMoreGames) {
         AdmobHelper::showMoreApps(developerPageLink);
@@ -206,14 +200,14 @@ void LastScreen::onMoreGame(MenuItemImage*) {
 
 void LastScreen::onHome(MenuItemImage*) {
     TouchStatus(false);
-    playEffect(kClick);
+    audio().playEffect(kClick);
     pulse(homeButton, kPressedFactor);
     menu->setEnabled(false);
     ScreenManager::onSplash();
 }
 
 void LastScreen::onSaveToGallery(MenuItemImage*) {
-    playEffect(kShutter);
+    audio().playEffect(kShutter);
     pulse(saveButton, kPressedFactor);
     // The host copies the file only once this save has put the new picture in its place.
     if (!GenerateImage())
@@ -223,7 +217,7 @@ void LastScreen::onSaveToGallery(MenuItemImage*) {
 
 void LastScreen::onFacebook(MenuItemImage*) {
     const bool written = GenerateImage();
-    playEffect(kClick);
+    audio().playEffect(kClick);
     pulse(shareButton, kPressedFactor);
     // The picture is in place when GenerateImage returns: it is written and renamed at once.
     if (written)
