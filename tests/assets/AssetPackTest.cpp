@@ -24,6 +24,19 @@ const std::map<std::string, std::pair<int, int>> kNumbered = {
     {"story_%d.png", {1, 4}},
     {"banner_ad_%d.png", {1, 3}},
     {"banner_ad_h4w%d.png", {1, 3}},
+    {"icing%d.png", {0, 20}},
+    {"icing_thumb%d.png", {1, 20}},
+    {"donut_pattern%d.png", {1, 20}},
+    {"donut_pattern_thumb%d.png", {1, 20}},
+    {"donut_cream%d.png", {1, 10}},
+    {"donut_cream_thumb%d.png", {1, 10}},
+    {"donut_candy%d.png", {1, 10}},
+    {"donut_candy_thumb%d.png", {1, 10}},
+    {"donut_fruit%d.png", {1, 10}},
+    {"donut_fruit_thumb%d.png", {1, 10}},
+    {"screen6_sprinkles_thumb%d.png", {1, 6}},
+    {"donut_plate%d.png", {1, 10}},
+    {"donut_plate_thumb%d.png", {1, 10}},
 };
 
 std::set<std::string> namesInCode() {
