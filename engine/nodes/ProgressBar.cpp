@@ -8,8 +8,7 @@
 namespace engine {
 
 std::shared_ptr<ProgressBar> ProgressBar::create(const std::string& file) {
-    auto texture = TextureCache::get().addImage(file);
-    return texture ? create(std::move(texture)) : nullptr;
+    return create(TextureCache::get().addImage(file));
 }
 
 std::shared_ptr<ProgressBar> ProgressBar::create(std::shared_ptr<Texture> texture) {

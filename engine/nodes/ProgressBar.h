@@ -14,7 +14,9 @@ namespace engine {
 // default. Texture coordinates are cut with the rectangle, so the picture is not squeezed.
 class ProgressBar : public Node {
 public:
-    // Null when the picture is missing (the texture cache logs it).
+    // A missing or broken picture gives an empty bar that draws nothing, with one log line from
+    // the picture's loader: the failure every node factory shares, so that a missing asset never
+    // ends a game.
     static std::shared_ptr<ProgressBar> create(const std::string& file);
     static std::shared_ptr<ProgressBar> create(std::shared_ptr<Texture> texture);
     explicit ProgressBar(std::shared_ptr<Texture> texture);

@@ -90,6 +90,20 @@ std::string writeFeedFile(const std::vector<uint8_t>& body, const std::string& n
     return path;
 }
 
+bool saveFeed(const engine::HttpResponse& response, const std::string& name) {
+    if (!writeFeedFile(response.body, name).empty())
+        return true;
+    engine::log(kTag, "%s could not be saved", name.c_str());
+    return false;
+}
+
+std::optional<std::string> readBackFeed(const std::string& name) {
+    std::string text = readFeedFile(name);
+    if (!isUsableFeed(text))
+        return std::nullopt;
+    return text;
+}
+
 std::string readFeedFile(const std::string& name) {
     return engine::Files::get().readText(engine::Files::get().writablePath() + name).value_or("");
 }
@@ -136,6 +150,33 @@ int loadGameList(const std::string& json) {
         engine::log(kTag, "URL Value appname is%d: %s", i, webStrName[i].c_str());
     }
     return count;
+}
+
+bool loadNewGame(const std::string& json) {
+    rapidjson::Document doc;
+    if (!parseObject(doc, json)) {
+        engine::log(kTag, "new-game feed is not a JSON object");
+        return false;
+    }
+    auto list = doc.FindMember("singlegame");
+    if (list == doc.MemberEnd() || !list->value.IsArray()) {
+        engine::log(kTag, "new-game feed has no \"singlegame\" array");
+        return false;
+    }
+    const auto& games = list->value;
+    // Every element is checked before any is taken: the feed comes from the network.
+    for (const auto& game : games.GetArray()) {
+        if (!game.IsObject() || !textMember(game, "icon") || !textMember(game, "ituneslink")) {
+            engine::log(kTag, "new-game feed element is not two texts");
+            return false;
+        }
+    }
+    // Each element overwrites the one before: the last one is the new game.
+    for (rapidjson::SizeType i = 0; i < games.Size(); ++i) {
+        webStrIconURL1[1] = textMember(games[i], "icon");
+        engine::log(kTag, "URL Value icon is%d: %s", static_cast<int>(i), webStrIconURL1[1].c_str());
+    }
+    return true;
 }
 
 std::optional<PosterEntry> readPoster(const std::string& json, int turn, int orientation) {

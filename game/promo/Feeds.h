@@ -34,6 +34,16 @@ std::string endpoint(const char* path);
 // "Path= %s". Returns the full path, empty when the file could not be written.
 std::string writeFeedFile(const std::vector<uint8_t>& body, const std::string& name);
 
+// The feed chain every feed runs (the poster, the game list, the title's new game): its
+// writeFileFromRequest saves the body with saveFeed, then its loadDataWithRapidJson reads the
+// saved file back with readBackFeed and parses that, never the body itself.
+//
+// False, with one log line, when the file could not be written: reading back an older one
+// would show what the service no longer sends.
+bool saveFeed(const engine::HttpResponse& response, const std::string& name);
+// The saved feed whole; nothing when it is missing or holds fewer than 3 bytes ("no feed").
+std::optional<std::string> readBackFeed(const std::string& name);
+
 // GET `url` with the feeds' tag. The answer goes to `handler` of `popup` only while the pop-up
 // lives, and the pop-up is held for the call, since a handler may end it.
 template <class Popup>
@@ -71,6 +81,13 @@ struct PosterEntry {
     std::string pictureUrl;
     std::string link;
 };
+// The title screen's new-game feed: the "icon" link of each element of "singlegame" goes in
+// turn into entry 1 of webStrIconURL1, logged, so that the last element counts. False, storing
+// nothing, when the document or any element is of the wrong shape.
+inline constexpr const char* kNewGamePath = "/webservice/api/singlegame/28";
+inline constexpr const char* kNewGameFile = "singlegame.json";
+bool loadNewGame(const std::string& text);
+
 // The poster of `turn` for the orientation (1 landscape, else portrait): the last element of
 // "banner<turn>". Nothing when the document or the element is of the wrong shape.
 std::optional<PosterEntry> readPoster(const std::string& text, int turn, int orientation);

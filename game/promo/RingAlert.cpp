@@ -147,9 +147,7 @@ void RingAlert::onFeed(const HttpResponse& response) {
 }
 
 void RingAlert::writeFileFromRequest(const HttpResponse& response, const std::string& name) {
-    if (promo::writeFeedFile(response.body, name).empty()) {
-        // Reading back an older file would show a poster the service no longer sends.
-        log(kLogTag, "%s could not be saved", name.c_str());
+    if (!promo::saveFeed(response, name)) {
         onwebCloseDelay();
         return;
     }
@@ -157,13 +155,13 @@ void RingAlert::writeFileFromRequest(const HttpResponse& response, const std::st
 }
 
 void RingAlert::loadDataWithRapidJson(const HttpResponse&) {
-    const std::string text = promo::readFeedFile(promo::kPosterFile);
-    if (!promo::isUsableFeed(text)) {
+    const std::optional<std::string> text = promo::readBackFeed(promo::kPosterFile);
+    if (!text) {
         onwebCloseDelay();
         return;
     }
     const int turn = currentTurn();
-    auto entry = promo::readPoster(text, turn, deviceOrientation);
+    auto entry = promo::readPoster(*text, turn, deviceOrientation);
     // A document of the wrong shape names no poster: the same as no file.
     if (!entry) {
         log(kLogTag, "the poster feed has no poster for turn %d", turn);

@@ -144,9 +144,7 @@ void RingAlert_MoreGame::onFeed(const HttpResponse& response) {
 }
 
 void RingAlert_MoreGame::writeFileFromRequest(const HttpResponse& response, const std::string& name) {
-    if (promo::writeFeedFile(response.body, name).empty()) {
-        // Reading back an older file would show a list the service no longer sends.
-        log(kLogTag, "%s could not be saved", name.c_str());
+    if (!promo::saveFeed(response, name)) {
         onwebCloseDelay();
         return;
     }
@@ -154,13 +152,13 @@ void RingAlert_MoreGame::writeFileFromRequest(const HttpResponse& response, cons
 }
 
 void RingAlert_MoreGame::loadDataWithRapidJson(const HttpResponse&) {
-    const std::string text = promo::readFeedFile(promo::kGameListFile);
-    if (!promo::isUsableFeed(text)) {
+    const std::optional<std::string> text = promo::readBackFeed(promo::kGameListFile);
+    if (!text) {
         onwebCloseDelay();
         return;
     }
     // A document of the wrong shape, or a list with no game, is no list: the same as no file.
-    const int read = promo::loadGameList(text);
+    const int read = promo::loadGameList(*text);
     if (read == 0) {
         onwebCloseDelay();
         return;

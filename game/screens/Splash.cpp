@@ -27,8 +27,6 @@
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
 
-#include <rapidjson/document.h>
-
 using namespace engine;
 
 namespace {
@@ -200,12 +198,10 @@ void Splash::Generatebird() {
     auto* barBack = loadingLayer->addChild(Sprite::create("loading_bar_back.png"));
     barBack->setPosition(screen(384, 235));
     barBack->setScale(0);
-    if (auto bar = ProgressBar::create("loadnig_line_inside.png")) {
-        loadingBar = barBack->addChild(std::move(bar));
-        loadingBar->setPosition(243, 23);
-        loadingBar->setMidpoint({0, 1});
-        loadingBar->setBarChangeRate({1, 0});
-    }
+    loadingBar = barBack->addChild(ProgressBar::create("loadnig_line_inside.png"));
+    loadingBar->setPosition(243, 23);
+    loadingBar->setMidpoint({0, 1});
+    loadingBar->setBarChangeRate({1, 0});
 
     schedule([this](float dt) { updateLines(dt); }, "updateLines", 0.01f);
 }
@@ -325,7 +321,7 @@ void Splash::requestNewGameIconWeb() {
     if (!AdmobHelper::isInternetConnected())
         return;
     HttpClient::get().send(
-        promo::endpoint(kNewGamePath), promo::kRequestTag,
+        promo::endpoint(promo::kNewGamePath), promo::kRequestTag,
         [this](const HttpResponse& response) {
             if (!isShowing())
                 return;
@@ -334,47 +330,20 @@ void Splash::requestNewGameIconWeb() {
                 return;
             }
             log(kLogTag, "%s", "");
-            writeFileFromRequest(response, kNewGameFile);
+            writeFileFromRequest(response, promo::kNewGameFile);
         },
         weak_from_this());
 }
 
 void Splash::writeFileFromRequest(const HttpResponse& response, const std::string& name) {
-    if (promo::writeFeedFile(response.body, name).empty()) {
-        log(kLogTag, "could not save %s", name.c_str());
-        return;
-    }
-    loadDataWithRapidJson(response);
+    if (promo::saveFeed(response, name))
+        loadDataWithRapidJson(response);
 }
 
 void Splash::loadDataWithRapidJson(const HttpResponse&) {
-    const std::string json = promo::readFeedFile(kNewGameFile);
-    if (!promo::isUsableFeed(json))
-        return;
-    rapidjson::Document doc;
-    if (!promo::parseObject(doc, json)) {
-        log(kLogTag, "new-game feed is not a JSON object");
-        return;
-    }
-    auto list = doc.FindMember("singlegame");
-    if (list == doc.MemberEnd() || !list->value.IsArray()) {
-        log(kLogTag, "new-game feed has no \"singlegame\" array");
-        return;
-    }
-    const auto& games = list->value;
-    // Every element is checked before any is stored: the feed comes from the network.
-    for (const auto& game : games.GetArray()) {
-        if (!game.IsObject() || !promo::textMember(game, "icon") || !promo::textMember(game, "ituneslink")) {
-            log(kLogTag, "new-game feed element is not two texts");
-            return;
-        }
-    }
-    // Each element overwrites the one before: the last one is the new game.
-    for (rapidjson::SizeType i = 0; i < games.Size(); ++i) {
-        webStrIconURL1[1] = promo::textMember(games[i], "icon");
-        log(kLogTag, "URL Value icon is%d: %s", static_cast<int>(i), webStrIconURL1[1].c_str());
-    }
-    getProfilePictureFromServer(webStrIconURL1[1]);
+    const std::optional<std::string> text = promo::readBackFeed(promo::kNewGameFile);
+    if (text && promo::loadNewGame(*text))
+        getProfilePictureFromServer(webStrIconURL1[1]);
 }
 
 void Splash::getProfilePictureFromServer(const std::string& link) {

@@ -33,8 +33,6 @@ public:
     static constexpr int kMoreGameTag = RingAlert_MoreGame::kTag;
     // updateLines ticks before the overlay goes.
     static constexpr int kLoadingTicks = 1000;
-    static constexpr const char* kNewGamePath = "/webservice/api/singlegame/28";
-    static constexpr const char* kNewGameFile = "singlegame.json";
 
     static std::shared_ptr<engine::Scene> createScene();
     // Builds and sets up one layer.

@@ -1,6 +1,9 @@
 #include "tests/engine/render/GlTest.h"
 
 #include "engine/nodes/ProgressBar.h"
+#include "engine/system/Log.h"
+
+#include <fstream>
 
 using engine::Image;
 using engine::ProgressBar;
@@ -115,8 +118,24 @@ TEST_F(ProgressBarTest, AVerticalBarShowsTheBottomOfThePicture) {
     EXPECT_EQ(row(kHeight - 2), std::string(kWidth, '.'));
 }
 
-TEST_F(ProgressBarTest, AMissingPictureGivesNoBar) {
-    EXPECT_EQ(ProgressBar::create(dir / "none.png"), nullptr);
+// The failure every node factory shares: an empty node and one log line, never a null.
+TEST_F(ProgressBarTest, AMissingOrUndecodablePictureGivesAnEmptyBarAndOneLogLine) {
+    const std::string bad = dir / "bad.png";
+    std::ofstream(bad) << "not a picture at all";
+    for (const std::string& file : {dir / "none.png", bad}) {
+        SCOPED_TRACE(file);
+        int lines = 0;
+        const int sink = engine::addLogSink([&lines](const std::string&, const std::string&) { ++lines; });
+        bar = ProgressBar::create(file);
+        engine::removeLogSink(sink);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(bar->contentSize(), engine::Size());
+        bar->setAnchorPoint({0, 0});
+        bar->setPosition(8, 8);
+        bar->setPercentage(100);
+        EXPECT_EQ(row(), std::string(kWidth, '.'));
+    }
 }
 
 } // namespace

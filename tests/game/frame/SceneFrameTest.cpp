@@ -1,4 +1,5 @@
 #include "tests/support/GameTest.h"
+#include "tests/support/SceneQueries.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -8,6 +9,7 @@
 #include "engine/system/Random.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
+#include "game/ads/MyAds.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
@@ -19,7 +21,6 @@
 #include "game/frame/SceneFrame.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
-#include "game/ads/MyAds.h"
 #include "game/screens/Splash.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@
 #include <string>
 
 namespace {
+
+using testsupport::childrenOf;
+using testsupport::runningLayer;
 
 using engine::Director;
 using engine::MenuItemImage;
@@ -69,20 +73,7 @@ protected:
             frames(1);
     }
 
-    static engine::Node* runningLayer() {
-        engine::Scene* scene = Director::get().runningScene();
-        return scene && !scene->children().empty() ? scene->children().front().get() : nullptr;
-    }
-    static SceneFrame* frame() { return dynamic_cast<SceneFrame*>(runningLayer()); }
-
-    template <class T>
-    static std::vector<T*> childrenOf(engine::Node* parent) {
-        std::vector<T*> found;
-        for (auto& child : parent->children())
-            if (auto* t = dynamic_cast<T*>(child.get()))
-                found.push_back(t);
-        return found;
-    }
+    static SceneFrame* frame() { return runningLayer<SceneFrame>(); }
 
     // The picture an item shows now.
     static std::shared_ptr<engine::Texture> shownPicture(MenuItemImage* item) {
@@ -401,7 +392,7 @@ TEST_P(EveryStep, HomeLeadsToTheTitleScreenButFromStepThreeToStepFour) {
 
     runFor(0.3);
     if (step == 3) {
-        EXPECT_NE(dynamic_cast<Donut_Level4*>(runningLayer()), nullptr);
+        EXPECT_NE(runningLayer<Donut_Level4>(), nullptr);
         EXPECT_EQ(LevelNumber, 4);
     } else {
         EXPECT_NE(dynamic_cast<Splash*>(runningLayer()), nullptr);
@@ -415,7 +406,7 @@ TEST_F(SceneFrameTest, ReplayBuildsStepFourAfresh) {
     EXPECT_EQ(audio().count("stopAllEffects"), 1);
     EXPECT_EQ(clicks(), 1);
     runFor(0.3);
-    auto* again = dynamic_cast<Donut_Level4*>(runningLayer());
+    auto* again = runningLayer<Donut_Level4>();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(static_cast<SceneFrame*>(again), first);
 }

@@ -1,4 +1,5 @@
 #include "tests/support/GameTest.h"
+#include "tests/support/SceneQueries.h"
 
 #include "engine/core/Director.h"
 #include "game/app/Globals.h"
@@ -15,15 +16,10 @@
 
 namespace {
 
+using testsupport::runningLayer;
+
 class LaunchTest : public testsupport::GameTest {
 protected:
-    template <class T>
-    static T* runningLayer() {
-        engine::Scene* scene = engine::Director::get().runningScene();
-        if (!scene || scene->children().empty())
-            return nullptr;
-        return dynamic_cast<T*>(scene->children().front().get());
-    }
 };
 
 TEST_F(LaunchTest, AppInitLogsUnderMainAndWiresEveryScreen) {

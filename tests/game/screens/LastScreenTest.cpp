@@ -1,4 +1,5 @@
 #include "tests/support/GameTest.h"
+#include "tests/support/SceneQueries.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -28,19 +29,13 @@
 
 namespace {
 
+using testsupport::childOf;
+
 using engine::Director;
 using engine::Image;
 using engine::Vec2;
 
 constexpr std::array<uint8_t, 4> kPhotoColour{30, 90, 200, 255};
-
-template <class T>
-T* childOf(engine::Node* parent) {
-    for (auto& child : parent->children())
-        if (auto* found = dynamic_cast<T*>(child.get()))
-            return found;
-    return nullptr;
-}
 
 Image plainImage(int width, int height, std::array<uint8_t, 4> rgba) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);

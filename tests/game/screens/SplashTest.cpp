@@ -1,5 +1,6 @@
 #include "tests/support/GameTest.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SceneQueries.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -21,6 +22,7 @@
 #include "game/app/ScreenManager.h"
 #include "game/cooking/step1/Donut_Level1.h"
 #include "game/popups/RingAlertExtra.h"
+#include "game/promo/Feeds.h"
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
 #include "game/screens/Splash.h"
@@ -34,20 +36,12 @@
 
 namespace {
 
+using testsupport::childOf;
+
 using engine::Director;
 using engine::Vec2;
 using testsupport::LoopbackHttpServer;
 using testsupport::Reply;
-
-template <class T>
-T* childOf(engine::Node* parent) {
-    if (!parent)
-        return nullptr;
-    for (auto& child : parent->children())
-        if (auto* found = dynamic_cast<T*>(child.get()))
-            return found;
-    return nullptr;
-}
 
 template <class T>
 int countChildren(engine::Node* parent) {
@@ -126,7 +120,7 @@ protected:
         return body;
     }
 
-    bool feedSaved() const { return std::filesystem::exists(writablePath() + Splash::kNewGameFile); }
+    bool feedSaved() const { return std::filesystem::exists(writablePath() + promo::kNewGameFile); }
 
     LoopbackHttpServer server_;
     std::string savedHost_;
@@ -461,13 +455,13 @@ class SplashFeedTest : public SplashTest, public ::testing::WithParamInterface<F
 
 TEST_P(SplashFeedTest, NewGameFeed) {
     const auto& c = GetParam();
-    server_.route(Splash::kNewGamePath, {c.status, onServer(c.body), "application/json"});
+    server_.route(promo::kNewGamePath, {c.status, onServer(c.body), "application/json"});
     for (const char* icon : {"/icon1.png", "/icon2.png", "/icon3.png"})
         server_.route(icon, {200, pngBody(102, 102), "image/png"});
     Splash* s = open(true);
     waitForHttp();
 
-    EXPECT_EQ(server_.hits(Splash::kNewGamePath), 1);
+    EXPECT_EQ(server_.hits(promo::kNewGamePath), 1);
     EXPECT_EQ(s->newGameFrame->isVisible(), c.shown);
     EXPECT_EQ(isNewGameTextureLoaded, c.shown);
     for (const char* icon : {"/icon1.png", "/icon2.png", "/icon3.png"})
@@ -511,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplashTest, AnEmptyFeedAsksAgainForThePictureKeptFromBefore) {
-    server_.route(Splash::kNewGamePath, {200, R"({"singlegame":[]})", "application/json"});
+    server_.route(promo::kNewGamePath, {200, R"({"singlegame":[]})", "application/json"});
     server_.route("/kept.png", {200, pngBody(102, 102), "image/png"});
     webStrIconURL1[1] = server_.url("/kept.png");
     Splash* s = open(true);
@@ -528,7 +522,7 @@ TEST_F(SplashTest, APictureThatIsBrokenOrTooLargeChangesNothing) {
     };
     for (const auto& [name, body] : pictures) {
         SCOPED_TRACE(name);
-        server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
+        server_.route(promo::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
         server_.route("/icon1.png", {200, body, "image/png"});
         const int hits = server_.hits("/icon1.png");
         Splash* s = open(true);
@@ -540,21 +534,21 @@ TEST_F(SplashTest, APictureThatIsBrokenOrTooLargeChangesNothing) {
 }
 
 TEST_F(SplashTest, AFeedThatArrivesAfterTheScreenWasLeftIsDropped) {
-    server_.drip(Splash::kNewGamePath, onServer(feedOf({"/icon1.png"})), std::chrono::milliseconds(10));
+    server_.drip(promo::kNewGamePath, onServer(feedOf({"/icon1.png"})), std::chrono::milliseconds(10));
     server_.route("/icon1.png", {200, pngBody(102, 102), "image/png"});
     std::weak_ptr<engine::Node> left = open(true)->shared_from_this();
     Director::get().replaceScene(engine::Scene::create());
     frames(2);
     EXPECT_TRUE(left.expired());
     waitForHttp();
-    EXPECT_EQ(server_.hits(Splash::kNewGamePath), 1);
+    EXPECT_EQ(server_.hits(promo::kNewGamePath), 1);
     EXPECT_EQ(server_.hits("/icon1.png"), 0);
     EXPECT_FALSE(feedSaved());
     EXPECT_FALSE(isNewGameTextureLoaded);
 }
 
 TEST_F(SplashTest, APictureThatArrivesOncePlayWasTappedIsNotShown) {
-    server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
+    server_.route(promo::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
     server_.route("/icon1.png", {200, pngBody(102, 102), "image/png"});
     Splash* s = open(true);
     // As the play button leaves it, one second before the screen goes.
@@ -567,7 +561,7 @@ TEST_F(SplashTest, APictureThatArrivesOncePlayWasTappedIsNotShown) {
 }
 
 TEST_F(SplashTest, ReturningToTheTitleShowsTheIconAtOnceAndFetchesTheFeedAgain) {
-    server_.route(Splash::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
+    server_.route(promo::kNewGamePath, {200, onServer(feedOf({"/icon1.png"})), "application/json"});
     server_.route("/icon1.png", {200, pngBody(204, 204), "image/png"});
     Splash* first = open(true);
     waitForHttp();
@@ -584,7 +578,7 @@ TEST_F(SplashTest, ReturningToTheTitleShowsTheIconAtOnceAndFetchesTheFeedAgain) 
     EXPECT_TRUE(again->newGameFrame->isVisible());
     EXPECT_EQ(again->newGameIcon->texture(), webNewGameTexture);
     waitForHttp();
-    EXPECT_EQ(server_.hits(Splash::kNewGamePath), 2);
+    EXPECT_EQ(server_.hits(promo::kNewGamePath), 2);
 }
 
 TEST_F(SplashTest, TheNewGameIconOpensTheFourthGameOfTheListOnceAlive) {
