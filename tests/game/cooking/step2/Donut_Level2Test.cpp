@@ -154,7 +154,7 @@ TEST_F(Donut_Level2Test, NothingMovesUntilTheIntroClosesAndALaterClosingStartsNo
     EXPECT_TRUE(s->touchListener->isEnabled());
 
     // A menu pop-up closing gives touch back and starts no second flour.
-    RingIndex = RingAlertExtra::kClosed;
+    RingIndex = kRingClosed;
     frames(1);
     EXPECT_EQ(RingIndex, 0);
     EXPECT_EQ(s->flourSpoon->numberOfRunningActions(), 0);
@@ -371,7 +371,7 @@ TEST_F(Donut_Level2Test, TheShapesJumpOutAndTheNextButtonComesWithAFirework) {
 TEST_F(Donut_Level2Test, RingIndexTwentyOneLeavesForStepThreeAtAnyTime) {
     enterDough();
     runFor(1);
-    RingIndex = RingAlertExtra::kNextStep;
+    RingIndex = kRingNextStep;
     runFor(0.8);
     ASSERT_NE(runningStep(), nullptr);
     EXPECT_EQ(runningStep()->setup.step, 3);
