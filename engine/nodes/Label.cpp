@@ -170,8 +170,13 @@ public:
           rgba_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0) {
         for (size_t i = 0; i < rgba_.size(); i += 4)
             rgba_[i] = rgba_[i + 1] = rgba_[i + 2] = 255;
-        texture_ = std::make_shared<Texture>(Image(width_, height_, rgba_));
+        // After a lost GL context the page's own pixels, every glyph placed so far, are its
+        // source; the texture never leaves the page, so it cannot outlive it.
+        texture_ = std::make_shared<Texture>(Image(width_, height_, rgba_),
+                                             [this] { return Image(width_, height_, rgba_); });
     }
+    GlyphPage(const GlyphPage&) = delete;
+    GlyphPage& operator=(const GlyphPage&) = delete;
 
     struct Spot {
         int x = 0, y = 0;

@@ -1,6 +1,7 @@
 #include "engine/render/RenderTarget.h"
 
 #include "engine/render/BlendFunc.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Vertex.h"
 #include "engine/storage/Files.h"
@@ -25,9 +26,18 @@ RenderTarget::RenderTarget(int widthPx, int heightPx) {
         log(kTag, "bad size %d x %d", widthPx, heightPx);
         return;
     }
+    texture_ = Texture::createRenderable(widthPx, heightPx);
+    if (!makeFramebuffer(widthPx, heightPx))
+        return;
+    width_ = widthPx;
+    height_ = heightPx;
+    setContentSize({static_cast<float>(widthPx), static_cast<float>(heightPx)});
+}
+
+bool RenderTarget::makeFramebuffer(int widthPx, int heightPx) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    texture_ = Texture::createRenderable(widthPx, heightPx);
+    generation_ = glContextGeneration();
     glGenRenderbuffers(1, &depthStencil_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, widthPx, heightPx);
@@ -49,16 +59,28 @@ RenderTarget::RenderTarget(int widthPx, int heightPx) {
         framebuffer_ = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (!framebuffer_)
-        return;
-    width_ = widthPx;
-    height_ = heightPx;
-    setContentSize({static_cast<float>(widthPx), static_cast<float>(heightPx)});
+    return framebuffer_ != 0;
+}
+
+bool RenderTarget::restored() {
+    if (!valid())
+        return false;
+    if (generation_ == glContextGeneration())
+        return true;
+    // What was drawn into it went with the context: it comes back cleared, for its owner to draw
+    // again (the nodes that draw into a target every frame do so anyway).
+    framebuffer_ = depthStencil_ = 0;
+    if (makeFramebuffer(width_, height_))
+        return true;
+    width_ = height_ = 0;
+    return false;
 }
 
 RenderTarget::~RenderTarget() {
     if (begun_)
         end();
+    if (generation_ != glContextGeneration())
+        return;
     if (framebuffer_)
         glDeleteFramebuffers(1, &framebuffer_);
     if (depthStencil_)
@@ -67,7 +89,7 @@ RenderTarget::~RenderTarget() {
 
 void RenderTarget::begin() {
     Renderer* renderer = Renderer::active();
-    if (!valid() || begun_ || !renderer) {
+    if (!restored() || begun_ || !renderer) {
         log(kTag, "begin ignored: %s",
             !valid() ? "no framebuffer"
             : begun_ ? "already begun"
@@ -89,7 +111,7 @@ void RenderTarget::end() {
 }
 
 void RenderTarget::clear(Color4F color) {
-    if (!valid())
+    if (!restored())
         return;
     if (Renderer* renderer = Renderer::active(); begun_ && renderer)
         renderer->discardPass(this);
@@ -118,13 +140,13 @@ void RenderTarget::visit(Node& node) {
     node.visit(*renderer, parentWorld, parentOpacity);
 }
 
-Image RenderTarget::readPixels() const {
-    if (!valid())
+Image RenderTarget::readPixels() {
+    if (!restored())
         return {};
     return Renderer::readFramebuffer(framebuffer_, width_, height_);
 }
 
-bool RenderTarget::saveToFile(const std::string& name, Format format) const {
+bool RenderTarget::saveToFile(const std::string& name, Format format) {
     Image image = readPixels();
     if (image.empty() || name.empty())
         return false;

@@ -13,7 +13,8 @@ namespace engine {
 // Between begin() and end() nodes are drawn into it instead of the screen; end() draws them at
 // once. Its texture holds straight alpha: an erase drawn with the alpha-only colour mask lowers
 // the alpha and keeps the colour, and showing the texture with straight-alpha blending turns that
-// into a clean hole. Anchored at its centre, one point per pixel.
+// into a clean hole. Anchored at its centre, one point per pixel. After a lost GL context its
+// framebuffer and texture are made again at their next use, cleared: its owner draws it anew.
 class RenderTarget : public Node {
 public:
     using Format = ImageFormat;
@@ -43,14 +44,19 @@ public:
     // Rows from the bottom, as the GL drew them; Sprite shows it the right way up.
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     // The pixels as stored, rows from the top.
-    Image readPixels() const;
+    Image readPixels();
     // Relative names go to the writable folder. PNG keeps the alpha, JPEG drops it.
-    bool saveToFile(const std::string& name, Format format) const;
+    bool saveToFile(const std::string& name, Format format);
 
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
 private:
+    bool makeFramebuffer(int widthPx, int heightPx);
+    // Makes the framebuffer again after a lost context; false when it is not to be had.
+    bool restored();
+
     int width_ = 0, height_ = 0;
+    unsigned generation_ = 0;
     unsigned framebuffer_ = 0;
     unsigned depthStencil_ = 0;
     std::shared_ptr<Texture> texture_;

@@ -3,6 +3,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
@@ -116,7 +117,7 @@ void Renderer::Bounds::add(const Bounds& o) {
     maxY = std::max(maxY, o.maxY);
 }
 
-Renderer::Renderer() {
+Renderer::Renderer() : generation_(glContextGeneration()) {
     program_ = link();
     if (program_) {
         orthoLocation_ = glGetUniformLocation(program_, "u_ortho");
@@ -138,6 +139,9 @@ Renderer::~Renderer() {
         activeRenderer = nullptr;
         LayerColor::setFillFunction(nullptr);
     }
+    // The names of a lost context may already belong to something of the new one.
+    if (generation_ != glContextGeneration())
+        return;
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
     if (program_)

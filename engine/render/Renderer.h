@@ -28,7 +28,8 @@ namespace engine {
 
 // Draws the running scene with GL ES 2 into whatever framebuffer the platform has bound when the
 // frame begins (a window's, or the headless one), with the origin at the bottom-left and one
-// unit per screen point. Needs a current GL context for its whole life; main thread only.
+// unit per screen point. Needs a current GL context for its whole life; main thread only. When
+// the context is lost, make a new renderer: the old one goes without touching the new context.
 class Renderer : public SceneDrawer {
 public:
     using CaptureCallback = std::function<void(bool ok, const std::string& fullPath)>;
@@ -138,6 +139,7 @@ private:
     void drawBatches(const Pass& pass);
     void takeCaptures();
 
+    unsigned generation_ = 0;
     unsigned program_ = 0;
     int orthoLocation_ = -1;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;

@@ -1,11 +1,14 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/GlContext.h"
 #include "engine/system/Log.h"
 
 #include <GLES2/gl2.h>
 
 namespace engine {
 namespace {
+
+constexpr const char* kTag = "Texture";
 
 GLuint makeTexture(int width, int height, const void* rgba) {
     GLuint name = 0;
@@ -21,9 +24,19 @@ GLuint makeTexture(int width, int height, const void* rgba) {
     return name;
 }
 
+void premultiply(std::vector<uint8_t>& p) {
+    for (size_t i = 0; i < p.size(); i += 4) {
+        unsigned a = p[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
+    }
+}
+
 } // namespace
 
-Texture::Texture(Image image) : width_(image.width()), height_(image.height()), pending_(std::move(image)) {}
+Texture::Texture(Image image, Source source)
+    : width_(image.width()), height_(image.height()), pending_(std::move(image)), source_(std::move(source)) {
+}
 
 std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     std::shared_ptr<Texture> t(new Texture);
@@ -32,42 +45,71 @@ std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     t->premultiplied_ = false;
     t->fromBottom_ = true;
     t->name_ = makeTexture(width, height, nullptr);
+    t->generation_ = glContextGeneration();
     return t;
 }
 
 Texture::~Texture() {
-    if (name_)
+    if (name_ && generation_ == glContextGeneration())
         glDeleteTextures(1, &name_);
 }
 
 void Texture::replace(Image image) {
     if (image.width() != width_ || image.height() != height_ || fromBottom_) {
-        log("Texture", "a %d x %d picture cannot replace a %d x %d one", image.width(), image.height(),
-            width_, height_);
+        log(kTag, "a %d x %d picture cannot replace a %d x %d one", image.width(), image.height(), width_,
+            height_);
         return;
     }
     pending_ = std::move(image);
 }
 
+bool Texture::uploaded() const {
+    return name_ != 0 && generation_ == glContextGeneration();
+}
+
+void Texture::restore() const {
+    name_ = 0;
+    generation_ = glContextGeneration();
+    if (fromBottom_) {
+        name_ = makeTexture(width_, height_, nullptr);
+        return;
+    }
+    // A replaced picture not yet uploaded is the newest one anyway.
+    if (!pending_.empty())
+        return;
+    if (!source_) {
+        if (!kept_.empty())
+            name_ = makeTexture(width_, height_, kept_.pixels().data());
+        return;
+    }
+    Image again = source_();
+    if (again.width() != width_ || again.height() != height_) {
+        log(kTag, "the %d x %d picture could not be made again (%d x %d)", width_, height_, again.width(),
+            again.height());
+        return;
+    }
+    pending_ = std::move(again);
+}
+
 unsigned Texture::glName() const {
+    if (name_ && generation_ != glContextGeneration())
+        restore();
     if (pending_.empty())
         return name_;
-    std::vector<uint8_t>& p = pending_.pixels();
-    for (size_t i = 0; i < p.size(); i += 4) {
-        unsigned a = p[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
-    }
+    premultiply(pending_.pixels());
     if (name_) {
         glBindTexture(GL_TEXTURE_2D, name_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        pending_ = Image();
-        return name_;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pending_.pixels().data());
+    } else {
+        name_ = makeTexture(width_, height_, pending_.pixels().data());
+        generation_ = glContextGeneration();
+        if (!name_)
+            log(kTag, "cannot upload a %d x %d picture", width_, height_);
     }
-    name_ = makeTexture(width_, height_, p.data());
-    if (!name_)
-        log("Texture", "cannot upload a %d x %d picture", width_, height_);
+    if (!source_)
+        kept_ = std::move(pending_);
     pending_ = Image();
     return name_;
 }

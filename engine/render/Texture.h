@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -10,12 +11,18 @@ namespace engine {
 // A picture on the GL side. Its size is known from the start and the upload waits for the first
 // draw, so code that only lays things out by picture size (hit areas, tests that do not draw)
 // needs no GL context. Textures are made and used on the main thread, the GL context's thread.
+// When the GL context is lost (glContextLost) a texture uploads itself again at its next use: from
+// its source when it has one, else from the copy it kept of what it uploaded.
 class Texture {
 public:
+    // Makes the picture again (decodes its file once more).
+    using Source = std::function<Image()>;
+
     // A picture: uploaded with its colour multiplied by its alpha, filtered linearly, clamped.
-    explicit Texture(Image image);
+    // Without a source it keeps its pixels after the upload, for a lost context.
+    explicit Texture(Image image, Source source = {});
     // A texture the GL draws into (render targets): straight alpha, rows counted from the bottom.
-    // Made at once, so it needs a current context.
+    // Made at once, so it needs a current context; after a lost context it is made again empty.
     static std::shared_ptr<Texture> createRenderable(int width, int height);
     ~Texture();
     Texture(const Texture&) = delete;
@@ -34,21 +41,27 @@ public:
     // Another size is refused with a log line.
     void replace(Image image);
 
-    // The GL texture name, uploading the picture the first time and after replace(). 0 for an
-    // empty texture.
+    // The GL texture name, uploading the picture the first time, after replace() and after a
+    // lost context. 0 for an empty texture.
     unsigned glName() const;
-    bool uploaded() const { return name_ != 0; }
+    bool uploaded() const;
 
 private:
     Texture() = default;
+    // The name of a lost context is forgotten, not deleted; the picture waits for its upload again.
+    void restore() const;
 
     int width_ = 0;
     int height_ = 0;
     bool premultiplied_ = true;
     bool fromBottom_ = false;
-    // Lazy upload: the picture waits here and is freed once it is on the GL side.
+    // Lazy upload: the picture waits here and is freed once it is on the GL side, or moved to
+    // kept_ when there is no source to make it again.
     mutable Image pending_;
+    mutable Image kept_;
+    Source source_;
     mutable unsigned name_ = 0;
+    mutable unsigned generation_ = 0;
 };
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
 
+#include <vector>
+
 namespace engine {
 
 TextureCache& TextureCache::get() {
@@ -21,7 +23,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     Image image = Image::fromFile(full);
     if (image.empty())
         return nullptr;
-    auto texture = std::make_shared<Texture>(std::move(image));
+    auto texture = std::make_shared<Texture>(std::move(image), [full] { return Image::fromFile(full); });
     textures_.emplace(full, texture);
     return texture;
 }
@@ -33,7 +35,10 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, std::spa
     Image image = Image::fromBytes(bytes, key, maxBytes);
     if (image.empty())
         return nullptr;
-    auto texture = std::make_shared<Texture>(std::move(image));
+    // The encoded bytes are far smaller than the decoded picture.
+    auto encoded = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    auto texture = std::make_shared<Texture>(std::move(image),
+                                             [encoded, key] { return Image::fromBytes(*encoded, key); });
     textures_.emplace(key, texture);
     return texture;
 }
