@@ -26,6 +26,10 @@ public:
 // sets the visible size and calls step(dt) once per frame.
 class Director {
 public:
+    // The longest step a platform gives from its clock: a stall (a debugger, a slow disk, an app
+    // coming back) must not throw the game a second-long step.
+    static constexpr double kMaxFrameDelta = 1.0 / 20;
+
     static Director& get();
     ~Director();
 

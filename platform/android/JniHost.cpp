@@ -1,6 +1,8 @@
 #include "platform/android/JniHost.h"
 
 #include "engine/system/Log.h"
+#include "engine/system/Platform.h"
+#include "game/app/LinkFilter.h"
 #include "platform/android/Utf16.h"
 
 namespace platform {
@@ -27,6 +29,8 @@ constexpr Signature kSignatures[] = {
     {"SaveImageAndroidJNI", "()V"},
     {"ShareImageJNI", "()V"},
     {"isConnected", "()Z"},
+    {"openURL", "(Ljava/lang/String;)V"},
+    {"showMessageBox", "(Ljava/lang/String;Ljava/lang/String;)V"},
 };
 
 // Detaches, when its thread ends, a thread that attachedEnv attached.
@@ -192,6 +196,33 @@ void JniHost::SaveImageAndroidJNI() {
 }
 void JniHost::ShareImageJNI() {
     call(kShareImage);
+}
+
+bool JniHost::openURL(const std::string& link) {
+    if (!links::isOpenable(link)) {
+        engine::log(kTag, "not opening \"%s\": only http, https and store links open", link.c_str());
+        return false;
+    }
+    if (!methods_[kOpenUrl])
+        return false;
+    call(kOpenUrl, {&link});
+    return true;
+}
+
+void JniHost::showMessageBox(const std::string& title, const std::string& message) {
+    call(kShowMessageBox, {&title, &message});
+}
+
+void routeLinksAndMessagesToHost() {
+    // Through the host in place at the time of the call, so a replaced host is never reached.
+    engine::setOpenUrlHandler([](const std::string& link) {
+        auto* jni = dynamic_cast<JniHost*>(&host());
+        return jni && jni->openURL(link);
+    });
+    engine::setMessageBoxHandler([](const std::string& message, const std::string& title) {
+        if (auto* jni = dynamic_cast<JniHost*>(&host()))
+            jni->showMessageBox(title, message);
+    });
 }
 
 bool JniHost::isConnected() {

@@ -37,6 +37,12 @@ public:
     void ShareImageJNI() override;
     bool isConnected() override;
 
+    // The engine's open-URL and message box. Only links that pass the game's link filter reach
+    // the host, as they are (a store link goes to the phone's store app); false for the others and
+    // when the host has no openURL.
+    bool openURL(const std::string& link);
+    void showMessageBox(const std::string& title, const std::string& message);
+
 private:
     enum Method {
         kHideAd,
@@ -50,6 +56,8 @@ private:
         kSaveImage,
         kShareImage,
         kIsConnected,
+        kOpenUrl,
+        kShowMessageBox,
         kMethodCount
     };
 
@@ -61,6 +69,10 @@ private:
     jclass internet_ = nullptr;
     std::array<jmethodID, kMethodCount> methods_{};
 };
+
+// Makes the engine's open-URL and message box go to the JniHost in place (nothing when the host
+// is another).
+void routeLinksAndMessagesToHost();
 
 // The calling thread's JNI environment, attaching the thread to the VM if it is not yet; null
 // when the VM refuses.

@@ -1,6 +1,7 @@
 // The game library's JNI surface: what the host activity and the feedback class call by name,
 // and JNI_OnLoad, which the VM calls when System.loadLibrary loads the library. The host may
-// call any of these on its own thread; HostCalls makes that safe.
+// call any of these on its own thread; HostCalls makes that safe. The surface and lifecycle
+// natives are in SurfaceEntries.cpp.
 
 #include "game/app/Globals.h"
 #include "game/app/Host.h"
@@ -15,6 +16,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     // Looked up here, while the VM resolves classes through the loader that is loading this
     // library: the app's own, which later calls from native threads would not reach.
     setHost(std::make_unique<platform::JniHost>(vm, AppActivityClassName, InternetClassName));
+    platform::routeLinksAndMessagesToHost();
     return JNI_VERSION_1_6;
 }
 

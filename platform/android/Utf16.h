@@ -11,4 +11,8 @@ namespace platform {
 // VM read past a buffer or abort.
 std::u16string utf8ToUtf16(std::string_view utf8);
 
+// UTF-16 from Java (a folder's name) to UTF-8: a surrogate pair becomes its one character, and a
+// surrogate without its partner becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view utf16);
+
 } // namespace platform

@@ -10,6 +10,7 @@
 #include "engine/system/Log.h"
 #include "engine/system/Platform.h"
 #include "game/app/HostCalls.h"
+#include "game/app/LinkFilter.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -17,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -39,19 +39,6 @@ constexpr const char* kOpener = "xdg-open";
 constexpr const char* kRenderedImage = "RenderedImage.jpg";
 constexpr const char* kGalleryStem = "DonutKitchen-";
 constexpr const char* kFont = "Arial_Rounded_MT_Bold.ttf";
-
-// Store links as the phone's store app takes them, and the store's web pages for them.
-constexpr std::pair<const char*, const char*> kStorePages[] = {
-    {"://details?", "https://play.google.com/store/apps/details?"},
-    {"://dev?", "https://play.google.com/store/apps/dev?"},
-    {"://search?", "https://play.google.com/store/search?"},
-};
-
-std::string lowercase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string withSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/')
@@ -112,7 +99,7 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 bool openLink(const Opener& opener, const std::string& link) {
-    std::string target = openableLink(link);
+    std::string target = links::asWebLink(link);
     if (target.empty()) {
         engine::log(kTag, "not opening \"%s\": only http, https and store links open", link.c_str());
         return false;
@@ -176,38 +163,6 @@ bool startDetached(const std::vector<std::string>& argv) {
     if (pid)
         children.push_back(*pid);
     return pid.has_value();
-}
-
-std::string openableLink(const std::string& link) {
-    for (unsigned char c : link)
-        if (c <= ' ' || c == 0x7f)
-            return {};
-    size_t colon = link.find(':');
-    if (colon == std::string::npos)
-        return {};
-    std::string scheme = lowercase(link.substr(0, colon));
-    if (scheme == "http" || scheme == "https") {
-        if (link.compare(colon + 1, 2, "//") != 0)
-            return {};
-        size_t start = colon + 3;
-        size_t end = link.find_first_of("/?#", start);
-        std::string authority =
-            link.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (size_t at = authority.rfind('@'); at != std::string::npos)
-            authority.erase(0, at + 1);
-        if (authority.empty() || authority[0] == ':')
-            return {};
-        return link;
-    }
-    if (scheme == "market") {
-        std::string rest = link.substr(colon);
-        for (const auto& [from, to] : kStorePages) {
-            size_t n = std::strlen(from);
-            if (rest.compare(0, n, from) == 0 && rest.size() > n)
-                return to + rest.substr(n);
-        }
-    }
-    return {};
 }
 
 std::string userPicturesFolder() {

@@ -23,12 +23,6 @@ std::optional<pid_t> startProgram(const std::vector<std::string>& argv);
 // on later calls, so they do not pile up.
 bool startDetached(const std::vector<std::string>& argv);
 
-// A link as the desktop opens it. http and https links go as they are; a store link
-// ("market://details?id=...") goes as the store's web page, which a desktop browser can show.
-// Anything else (javascript:, file:, data:, a link without a host or with control characters or
-// spaces) gives an empty text: links come from the feeds, which are outside input.
-std::string openableLink(const std::string& link);
-
 // Where the user keeps pictures: $XDG_PICTURES_DIR, else the XDG user-dirs file's entry, else
 // ~/Pictures. Ends with '/'.
 std::string userPicturesFolder();

@@ -15,8 +15,6 @@ namespace platform {
 namespace {
 
 constexpr const char* kTag = "desktop";
-// A stall (a debugger, a slow disk) must not throw the game a second-long step.
-constexpr double kMaxDelta = 1.0 / 20;
 constexpr double kTimeSlack = 1e-6;
 
 } // namespace
@@ -38,8 +36,8 @@ void WindowLoop::run() {
         while (SDL_PollEvent(&e))
             handle(e);
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt =
-            std::clamp(static_cast<double>(now - last) / static_cast<double>(frequency), 0.0, kMaxDelta);
+        double dt = std::clamp(static_cast<double>(now - last) / static_cast<double>(frequency), 0.0,
+                               engine::Director::kMaxFrameDelta);
         last = now;
         if (quit_ || !director.isAnimating())
             continue;

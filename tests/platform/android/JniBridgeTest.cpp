@@ -9,6 +9,7 @@
 #include "game/app/Host.h"
 #include "game/app/Keys.h"
 #include "platform/android/JniHost.h"
+#include "tests/platform/android/Jvm.h"
 #include "tests/support/GameTest.h"
 
 #include <dlfcn.h>
@@ -20,123 +21,14 @@
 #include <thread>
 #include <vector>
 
-// The game library's JNI surface (platform/android/NativeEntries.cpp, built into this program):
-// registered with the VM below, as System.loadLibrary would bind it on a phone.
-extern "C" {
-jint JNI_OnLoad(JavaVM* vm, void* reserved);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_initGameViaNative(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_myCppFunction(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_myInternetMessage(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_AvailAd(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_NotAvailAd(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_ShowBannerAd(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_AppActivity_HideBannerAd(JNIEnv*, jclass);
-void Java_com_quillarbo_brightcupsgardens_Feedback_endGame(JNIEnv*, jclass);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-// The JVM takes SIGSEGV for its own null checks and safepoints, and keeps what it allocates for
-// the life of the process.
-extern "C" const char* __asan_default_options() {
-    return "handle_segv=0:allow_user_segv_handler=1";
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libjvm.so\n";
-}
-#endif
-
 namespace {
 
 using engine::Settings;
+using jvm::expectNoJavaException;
+using jvm::fromJava;
 using testsupport::GameTest;
 
 constexpr const char* kActivity = "com/quillarbo/brightcupsgardens/AppActivity";
-
-// The one VM a process may have, for the whole test program.
-class Jvm : public ::testing::Environment {
-public:
-    static JavaVM* vm;
-    static JNIEnv* env;
-    static jclass probe;
-
-    void SetUp() override {
-        std::string classPath = std::string("-Djava.class.path=") + DK_HOST_CLASSES;
-        // Strict JNI checks; SIGINT and SIGTERM left to the test program; a small serial heap, since
-        // CTest starts one VM per test, many at once.
-        JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                                  {const_cast<char*>("-Xcheck:jni"), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr},
-                                  {const_cast<char*>("-Xmx64m"), nullptr},
-                                  {const_cast<char*>("-XX:+UseSerialGC"), nullptr}};
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_6;
-        args.nOptions = sizeof(options) / sizeof(options[0]);
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
-
-        probe = static_cast<jclass>(
-            env->NewGlobalRef(env->FindClass("com/quillarbo/brightcupsgardens/HostProbe")));
-        ASSERT_TRUE(probe);
-        jclass activity = env->FindClass(kActivity);
-        ASSERT_TRUE(activity);
-        const JNINativeMethod natives[] = {
-            {const_cast<char*>("initGameViaNative"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_initGameViaNative)},
-            {const_cast<char*>("myCppFunction"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_myCppFunction)},
-            {const_cast<char*>("myInternetMessage"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_myInternetMessage)},
-            {const_cast<char*>("AvailAd"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_AvailAd)},
-            {const_cast<char*>("NotAvailAd"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_NotAvailAd)},
-            {const_cast<char*>("ShowBannerAd"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_ShowBannerAd)},
-            {const_cast<char*>("HideBannerAd"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_AppActivity_HideBannerAd)},
-        };
-        ASSERT_EQ(env->RegisterNatives(activity, natives, sizeof(natives) / sizeof(natives[0])), JNI_OK);
-        jclass feedback = env->FindClass("com/quillarbo/brightcupsgardens/Feedback");
-        ASSERT_TRUE(feedback);
-        const JNINativeMethod endGame[] = {
-            {const_cast<char*>("endGame"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&Java_com_quillarbo_brightcupsgardens_Feedback_endGame)}};
-        ASSERT_EQ(env->RegisterNatives(feedback, endGame, 1), JNI_OK);
-        env->DeleteLocalRef(activity);
-        env->DeleteLocalRef(feedback);
-    }
-
-    void TearDown() override {
-        if (!vm)
-            return;
-        env->DeleteGlobalRef(probe);
-        vm->DestroyJavaVM();
-        vm = nullptr;
-    }
-};
-
-JavaVM* Jvm::vm = nullptr;
-JNIEnv* Jvm::env = nullptr;
-jclass Jvm::probe = nullptr;
-
-[[maybe_unused]] auto* const jvmEnvironment = ::testing::AddGlobalTestEnvironment(new Jvm);
-
-// Fails the test on a Java exception left by the probe, with its description.
-void expectNoJavaException() {
-    if (Jvm::env->ExceptionCheck()) {
-        Jvm::env->ExceptionDescribe();
-        Jvm::env->ExceptionClear();
-        ADD_FAILURE() << "Java exception";
-    }
-}
-
-std::u16string fromJava(jstring text) {
-    const jchar* chars = Jvm::env->GetStringChars(text, nullptr);
-    std::u16string out(reinterpret_cast<const char16_t*>(chars), Jvm::env->GetStringLength(text));
-    Jvm::env->ReleaseStringChars(text, chars);
-    return out;
-}
 
 std::u16string widen(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
@@ -146,48 +38,35 @@ class JniBridgeTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ASSERT_TRUE(Jvm::vm);
-        env_ = Jvm::env;
+        ASSERT_TRUE(jvm::vm());
+        env_ = jvm::env();
         takeCalls();
         setConnected(false);
         // What the VM does when the host loads the library: the JNI host takes over.
-        EXPECT_EQ(JNI_OnLoad(Jvm::vm, nullptr), JNI_VERSION_1_6);
+        EXPECT_EQ(JNI_OnLoad(jvm::vm(), nullptr), JNI_VERSION_1_6);
     }
 
-    // The calls Java's hosts received since the last take, in order.
-    std::vector<std::u16string> takeCalls() {
-        jmethodID take = env_->GetStaticMethodID(Jvm::probe, "takeCalls", "()[Ljava/lang/String;");
-        auto calls = static_cast<jobjectArray>(env_->CallStaticObjectMethod(Jvm::probe, take));
-        expectNoJavaException();
-        std::vector<std::u16string> out;
-        for (jsize i = 0; calls && i < env_->GetArrayLength(calls); ++i) {
-            auto call = static_cast<jstring>(env_->GetObjectArrayElement(calls, i));
-            out.push_back(fromJava(call));
-            env_->DeleteLocalRef(call);
-        }
-        env_->DeleteLocalRef(calls);
-        return out;
-    }
+    static std::vector<std::u16string> takeCalls() { return jvm::takeCalls(); }
 
     void setConnected(bool connected) {
-        jmethodID set = env_->GetStaticMethodID(Jvm::probe, "setConnected", "(Z)V");
-        env_->CallStaticVoidMethod(Jvm::probe, set, static_cast<jboolean>(connected));
+        jmethodID set = env_->GetStaticMethodID(jvm::probe(), "setConnected", "(Z)V");
+        env_->CallStaticVoidMethod(jvm::probe(), set, static_cast<jboolean>(connected));
         expectNoJavaException();
     }
 
     // Java code calls the game's native `name`, here or on a Java thread of its own.
     void callNative(const char* name, bool newThread = false) {
         jmethodID call = env_->GetStaticMethodID(
-            Jvm::probe, newThread ? "callNativeOnNewThread" : "callNative", "(Ljava/lang/String;)V");
+            jvm::probe(), newThread ? "callNativeOnNewThread" : "callNative", "(Ljava/lang/String;)V");
         jstring text = env_->NewStringUTF(name);
-        env_->CallStaticVoidMethod(Jvm::probe, call, text);
+        env_->CallStaticVoidMethod(jvm::probe(), call, text);
         expectNoJavaException();
         env_->DeleteLocalRef(text);
     }
 
     int javaThreads() {
-        jmethodID count = env_->GetStaticMethodID(Jvm::probe, "threadCount", "()I");
-        jint n = env_->CallStaticIntMethod(Jvm::probe, count);
+        jmethodID count = env_->GetStaticMethodID(jvm::probe(), "threadCount", "()I");
+        jint n = env_->CallStaticIntMethod(jvm::probe(), count);
         expectNoJavaException();
         return n;
     }
@@ -276,13 +155,12 @@ TEST_F(JniBridgeTest, AWatchedVideoUnlocksTheRequestedItem) {
 TEST_F(JniBridgeTest, MessageAndEndGameWaitForTheNextFrame) {
     callNative("myInternetMessage");
     callNative("endGame");
-    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_TRUE(takeCalls().empty());
     EXPECT_FALSE(engine::Director::get().hasEnded());
 
+    // The engine's message box is the host's.
     frames(1);
-    ASSERT_EQ(messageBoxes().size(), 1u);
-    EXPECT_EQ(messageBoxes()[0].title, "No Ad to show");
-    EXPECT_EQ(messageBoxes()[0].message, "");
+    EXPECT_EQ(takeCalls(), std::vector<std::u16string>{u"showMessageBox(\"No Ad to show\", \"\")"});
     EXPECT_TRUE(engine::Director::get().hasEnded());
 }
 
@@ -299,10 +177,9 @@ TEST_F(JniBridgeTest, EntryPointsCalledOnAJavaThreadOfTheHost) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].rfind(u"loadApp(", 0), 0u);
     // ...engine calls on the main thread, at its next frame.
-    EXPECT_TRUE(messageBoxes().empty());
     EXPECT_FALSE(engine::Director::get().hasEnded());
     frames(1);
-    EXPECT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(takeCalls(), std::vector<std::u16string>{u"showMessageBox(\"No Ad to show\", \"\")"});
     EXPECT_TRUE(engine::Director::get().hasEnded());
 }
 
@@ -322,7 +199,7 @@ TEST_F(JniBridgeTest, ANativeThreadIsAttachedForItsCallsAndDetachedWhenItEnds) {
 }
 
 TEST_F(JniBridgeTest, AMissingHostClassCallsNothing) {
-    setHost(std::make_unique<platform::JniHost>(Jvm::vm, "com/quillarbo/brightcupsgardens/NoSuchActivity",
+    setHost(std::make_unique<platform::JniHost>(jvm::vm(), "com/quillarbo/brightcupsgardens/NoSuchActivity",
                                                 "com/quillarbo/brightcupsgardens/NoSuchActivity"));
     setConnected(true);
     AdmobHelper::hideAd();
@@ -342,7 +219,7 @@ TEST_F(JniBridgeTest, AMissingHostClassCallsNothing) {
 }
 
 TEST_F(JniBridgeTest, MissingMethodsCallNothingAndThrownExceptionsAreCleared) {
-    setHost(std::make_unique<platform::JniHost>(Jvm::vm, "com/quillarbo/brightcupsgardens/PartialHost",
+    setHost(std::make_unique<platform::JniHost>(jvm::vm(), "com/quillarbo/brightcupsgardens/PartialHost",
                                                 "com/quillarbo/brightcupsgardens/PartialHost"));
     AdmobHelper::showAd();
     AdmobHelper::showMoreApps("https://example.com");
@@ -361,7 +238,7 @@ TEST_F(JniBridgeTest, MissingMethodsCallNothingAndThrownExceptionsAreCleared) {
 }
 
 TEST_F(JniBridgeTest, ConnectivityMayComeFromAClassOfItsOwn) {
-    setHost(std::make_unique<platform::JniHost>(Jvm::vm, "com/quillarbo/brightcupsgardens/PartialHost",
+    setHost(std::make_unique<platform::JniHost>(jvm::vm(), "com/quillarbo/brightcupsgardens/PartialHost",
                                                 kActivity));
     setConnected(true);
     AdmobHelper::hideAd();
@@ -376,11 +253,11 @@ TEST_F(JniBridgeTest, TheGameLibraryExportsEveryNativeOfTheHostClasses) {
     ASSERT_TRUE(library) << dlerror();
     EXPECT_TRUE(dlsym(library, "JNI_OnLoad"));
 
-    jmethodID symbols = env_->GetStaticMethodID(Jvm::probe, "nativeSymbols", "()[Ljava/lang/String;");
-    auto names = static_cast<jobjectArray>(env_->CallStaticObjectMethod(Jvm::probe, symbols));
+    jmethodID symbols = env_->GetStaticMethodID(jvm::probe(), "nativeSymbols", "()[Ljava/lang/String;");
+    auto names = static_cast<jobjectArray>(env_->CallStaticObjectMethod(jvm::probe(), symbols));
     expectNoJavaException();
     ASSERT_TRUE(names);
-    EXPECT_EQ(env_->GetArrayLength(names), 8);
+    EXPECT_EQ(env_->GetArrayLength(names), 19);
     for (jsize i = 0; i < env_->GetArrayLength(names); ++i) {
         auto name = static_cast<jstring>(env_->GetObjectArrayElement(names, i));
         const char* chars = env_->GetStringUTFChars(name, nullptr);

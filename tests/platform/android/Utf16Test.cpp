@@ -46,4 +46,26 @@ TEST(Utf16Test, ConvertsWellFormedTextAndReplacesEachMalformedStretch) {
         EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << testing::PrintToString(c.utf8);
 }
 
+TEST(Utf16Test, JavaTextBecomesUtf8AndALoneSurrogateAReplacement) {
+    struct Case {
+        std::u16string utf16;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"/data/user/0/com.quillarbo/files", "/data/user/0/com.quillarbo/files"},
+        {u"cr\u00E8me \u751C", "cr\xC3\xA8me \xE7\x94\x9C"},
+        {u"\U0001F369", "\xF0\x9F\x8D\xA9"},
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        // A high surrogate at the end, before another character, and a low one alone.
+        {std::u16string(1, char16_t(0xD83C)), "\xEF\xBF\xBD"},
+        {std::u16string{char16_t(0xD83C), u'a'}, "\xEF\xBF\xBD"
+                                                 "a"},
+        {std::u16string{char16_t(0xDF69), u'a'}, "\xEF\xBF\xBD"
+                                                 "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::utf16ToUtf8(c.utf16), c.utf8) << testing::PrintToString(c.utf8);
+}
+
 } // namespace

@@ -22,6 +22,11 @@ public class AppActivity {
     public static void SaveImageAndroidJNI() { HostProbe.record("SaveImageAndroidJNI"); }
     public static void ShareImageJNI() { HostProbe.record("ShareImageJNI"); }
 
+    public static void openURL(String link) { HostProbe.record("openURL", link); }
+    public static void showMessageBox(String title, String message) {
+        HostProbe.record("showMessageBox", title, message);
+    }
+
     public static boolean isConnected() {
         HostProbe.record("isConnected");
         return connected;
@@ -34,4 +39,17 @@ public class AppActivity {
     public static native void NotAvailAd();
     public static native void ShowBannerAd();
     public static native void HideBannerAd();
+
+    // The surface and the activity's life; SurfaceHost calls them as Android would.
+    public static native void nativeSurfaceCreated(String writableFolder, String assetRoot);
+    public static native void nativeSurfaceChanged(int width, int height);
+    public static native boolean nativeDrawFrame(long frameTimeNanos);
+    public static native void nativeTouchesBegin(int id, float x, float y);
+    public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);
+    public static native void nativeTouchesEnd(int id, float x, float y);
+    public static native void nativeTouchesCancel(int[] ids, float[] xs, float[] ys);
+    public static native boolean nativeKeyEvent(int keyCode, boolean pressed);
+    public static native void nativeOnPause();
+    public static native void nativeOnResume();
+    public static native void nativeOnDestroy();
 }
