@@ -213,7 +213,7 @@ std::string posterFileName(int turn) {
 }
 
 std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
-                                                     const std::string& url) {
+                                                     const std::string& url, size_t maxBytes) {
     if (!response.succeeded() || response.body.empty())
         return nullptr;
     // A small body can claim a huge picture: it would take gigabytes once decoded.
@@ -222,7 +222,12 @@ std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse&
         engine::log(kTag, "picture from %s has no size up to %d a side", url.c_str(), kMaxPictureSide);
         return nullptr;
     }
-    auto texture = engine::TextureCache::get().addImage(url, response.body);
+    if (uint64_t{size->first} * size->second * 4 > maxBytes) {
+        engine::log(kTag, "picture from %s is %u x %u, more than its %zu bytes", url.c_str(), size->first,
+                    size->second, maxBytes);
+        return nullptr;
+    }
+    auto texture = engine::TextureCache::get().addImage(url, response.body, maxBytes);
     if (!texture || texture->empty()) {
         engine::log(kTag, "picture from %s does not decode", url.c_str());
         return nullptr;

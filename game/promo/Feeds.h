@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/net/HttpClient.h"
+#include "engine/render/Image.h"
 
 #include <rapidjson/fwd.h>
 
@@ -102,8 +103,10 @@ std::string posterFileName(int turn);
 // request failed, the body is not a picture or the picture is larger than any poster or icon
 // (kMaxPictureSide a side), which the chains treat alike.
 inline constexpr int kMaxPictureSide = 4096;
+// `maxBytes` holds the decoded picture to what its pop-up may still keep.
 std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
-                                                     const std::string& url);
+                                                     const std::string& url,
+                                                     size_t maxBytes = engine::kMaxDownloadedPictureBytes);
 // A picture saved in the writable folder; null when it is missing or does not decode.
 std::shared_ptr<engine::Texture> savedPicture(const std::string& name);
 // Gives the sprite a new picture drawn in the frame of the old one, so that a download of any

@@ -183,7 +183,7 @@ void RingAlert_MoreGame::onIcon(const HttpResponse& response) {
         RingIndex = kRingClosed;
         Director::get().resume();
     }
-    auto texture = promo::pictureFromResponse(response, webStrIconURL[nextIcon]);
+    auto texture = promo::pictureFromResponse(response, webStrIconURL[nextIcon], iconBytesLeft());
     const bool arrived = texture != nullptr;
     if (arrived) {
         promo::showPicture(*icons[nextIcon], texture);
@@ -201,6 +201,15 @@ void RingAlert_MoreGame::onIcon(const HttpResponse& response) {
         getProfilePictureFromServer(webStrIconURL[nextIcon]);
     else
         isLoadedAllImageFromServer = 1;
+}
+
+size_t RingAlert_MoreGame::iconBytesLeft() const {
+    size_t held = 0;
+    for (int i = 0; i < nextIcon; ++i)
+        if (webTexture[i])
+            held += static_cast<size_t>(webTexture[i]->width()) * webTexture[i]->height() * 4;
+    return held >= kIconBudgetBytes ? 0
+                                    : std::min(kIconBudgetBytes - held, engine::kMaxDownloadedPictureBytes);
 }
 
 void RingAlert_MoreGame::buildList(bool shown) {

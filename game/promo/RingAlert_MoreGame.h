@@ -75,6 +75,10 @@ private:
     void requestFeed();
     void onFeed(const engine::HttpResponse& response);
     void onIcon(const engine::HttpResponse& response);
+    // What the next icon may take decoded: the icons of one list share a budget, so sixteen
+    // pictures from the network cannot each take the most a download may.
+    size_t iconBytesLeft() const;
+    static constexpr size_t kIconBudgetBytes = size_t{32} << 20;
     // Removed now, or as soon as it is added when it ended while being built.
     void removeLayer();
 

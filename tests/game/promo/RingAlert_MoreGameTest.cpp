@@ -288,6 +288,13 @@ TEST_F(MoreGameTest, AnIconThatFailsStopsTheChainThere) {
          [](auto& s, auto& p) {
              s.route(p, {200, "GIF89a?", "image/png"});
          }},
+        // 1200 x 1200 is 5.76 MB decoded: five fit the list's 32 MiB, the sixth does not.
+        {"icons past the list's picture budget", 5,
+         [](auto& s, auto&) {
+             const auto big = pngBytes(1200, 1200, {200, 80, 40, 255});
+             for (int i = 0; i < 16; ++i)
+                 s.route(iconPath(i), {200, big, "image/png"});
+         }},
         {"a picture cut short", 9, [](auto& s, auto& p) { s.truncate(p, "\x89PNG", 900); }},
         {"the last icon refused", 15, [](auto& s, auto& p) { s.refuse(p); }},
     };
