@@ -95,8 +95,9 @@ void EngineTest::enableDrawing() {
     ASSERT_TRUE(g.gl && g.renderer) << "no headless GL context";
     Size size = Director::get().visibleSize();
     int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    if (g.gl->width() != w || g.gl->height() != h)
+    if (g.gl->width() != w || g.gl->height() != h) {
         ASSERT_TRUE(g.gl->resize(w, h));
+    }
     g.gl->bindScreen();
     g.renderer->setViewport(w, h);
     Director::get().setDrawingEnabled(true);
