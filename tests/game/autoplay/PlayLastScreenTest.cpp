@@ -56,8 +56,8 @@ TEST_F(PlayLastScreenTest, SavesThePhotographAndEndsTheRunWithOrWithoutThePoster
         std::vector<uint8_t> poster(static_cast<size_t>(700) * 940 * 4, 200);
         ASSERT_TRUE(engine::Image(700, 940, std::move(poster))
                         .save(writablePath() + promo::posterFileName(1), engine::ImageFormat::Png));
-        ASSERT_TRUE(engine::Image(768, 1024, white).save(writablePath() + LastScreen::kPictureFile,
-                                                         engine::ImageFormat::Jpeg));
+        ASSERT_TRUE(engine::Image(768, 1024, white)
+                        .save(writablePath() + LastScreen::kPictureFile, engine::ImageFormat::Jpeg));
 
         Director::get().runWithScene(LastScreen::createScene());
         frames(1);

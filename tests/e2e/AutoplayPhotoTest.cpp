@@ -1,0 +1,133 @@
+// A whole play-through as `--headless --autoplay` runs it: the title screen, the four cooking
+// steps, the photograph, the bites and the final photo screen, where it saves the photo. The
+// picture the screen wrote and the gallery copy the desktop host made are checked.
+#include "engine/render/Image.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Size {
+    const char* text;
+    int width, height;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > 16)
+            return false;
+    return true;
+}
+
+class AutoplayPhoto : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dk-photo-XXXXXX";
+        folder_ = std::string(mkdtemp(pattern)) + "/";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Exit status, or -1 when it did not end normally; output and errors go to output(). The
+    // gallery is a folder of the test's own.
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), DK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = {"XDG_PICTURES_DIR=" + gallery()};
+        for (char** e = environ; *e; ++e)
+            if (!std::string(*e).starts_with("XDG_PICTURES_DIR="))
+                environment.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = folder_ + "output.txt";
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = 0;
+        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    std::string output() const { return readFile(folder_ + "output.txt"); }
+    std::string gallery() const { return folder_ + "Pictures"; }
+
+    std::string folder_;
+};
+
+TEST_P(AutoplayPhoto, PlaysFromTheTitleToTheSavedPhotoAndItsGalleryCopy) {
+    const Size size = GetParam();
+    const std::string shots = folder_ + "shots", data = folder_ + "data/";
+    ASSERT_EQ(run({"--headless", "--autoplay", "--shots", shots, "--size", size.text, "--offline", "--seed",
+                   "5", "--data", data, "--assets", DK_PACK_DIR}),
+              0)
+        << output();
+    EXPECT_NE(output().find("autoplay: finished in LastScreen"), std::string::npos) << output();
+
+    // The framed screen, written as a JPEG of the screen's size.
+    const std::string picture = readFile(data + "RenderedImage.jpg");
+    ASSERT_GE(picture.size(), 3u);
+    EXPECT_EQ(picture.substr(0, 3), "\xFF\xD8\xFF");
+    const engine::Image saved = engine::Image::fromFile(data + "RenderedImage.jpg");
+    ASSERT_EQ(saved.width(), size.width);
+    ASSERT_EQ(saved.height(), size.height);
+
+    // One save, one copy, of that very picture.
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(gallery()))
+        copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].extension(), ".jpg");
+    EXPECT_EQ(readFile(copies[0].string()), picture);
+
+    // What the screen showed after the save, buttons aside, is what was saved: the photograph's
+    // middle, in its frame.
+    const engine::Image shown = engine::Image::fromFile(shots + "/last-screen-saved.png");
+    ASSERT_EQ(shown.width(), size.width);
+    EXPECT_TRUE(
+        near(shown.pixel(size.width / 2, size.height / 2), saved.pixel(size.width / 2, size.height / 2)));
+    for (const char* name : {"title", "last-screen"}) {
+        EXPECT_EQ(engine::Image::fromFile(shots + "/" + name + ".png").width(), size.width) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AutoplayPhoto,
+                         ::testing::Values(Size{"768x1024", 768, 1024}, Size{"1080x1920", 1080, 1920}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+} // namespace
