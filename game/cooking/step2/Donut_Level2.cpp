@@ -68,6 +68,7 @@ void Donut_Level2::addSprites() {
     flourParticle->setVisible(false);
 
     roller = addSprite("scene2_roller.png", kRollerStart, scaleMin);
+    rollerTool = DraggableTool(roller, screen(kRollerHome), "");
 
     for (int i = 0; i < kShapes; ++i) {
         cutMarks[i] = addSprite(kMarkPicture, kShapePlaces[i], scaleMin);
@@ -79,6 +80,8 @@ void Donut_Level2::addSprites() {
         cutAreas[i]->setTag(kNotCut);
     }
     cutter = addSprite("scene2_mold1.png", kCutterStart, scaleMin);
+    cutterTool = DraggableTool(cutter, screen(kCutterHome), "");
+    probe = DraggableTool(toolProbe, screen(kProbeStart), "");
 }
 
 void Donut_Level2::onPopUpClosed() {
@@ -93,26 +96,23 @@ Action* Donut_Level2::waveEffect() const {
     return doughGrid->getActionByTag(kRippleTag);
 }
 
-Vec2 Donut_Level2::touchPoint(const std::vector<Touch*>& touches) const {
-    return convertToNodeSpace(touches.front()->location);
-}
-
 void Donut_Level2::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (touches.empty())
         return;
-    const Vec2 point = touchPoint(touches);
-    if (roller->boundingBox().containsPoint(point) && taskNumber == kRollerTurn)
+    const Vec2 point = touches.front()->location;
+    if (rollerTool.contains(point) && taskNumber == kRollerTurn)
         pickUp(kRoller);
-    if (cutter->boundingBox().containsPoint(point) && taskNumber == kCutterTurn)
+    if (cutterTool.contains(point) && taskNumber == kCutterTurn)
         pickUp(kCutter);
 }
 
 void Donut_Level2::onTouchesMoved(const std::vector<Touch*>& touches) {
     if (touches.empty())
         return;
-    const Vec2 point = touchPoint(touches);
+    const Vec2 point = touches.front()->location;
     const Vec2 inBowl = bowlFront->convertToNodeSpace(point);
-    log(kLogTag, "Move: X= %f  and  Y=%f", point.x, point.y);
+    const Vec2 inLayer = convertToNodeSpace(point);
+    log(kLogTag, "Move: X= %f  and  Y=%f", inLayer.x, inLayer.y);
     log(kLogTag, "temploc loc: X= %f  and  Y=%f", inBowl.x, inBowl.y);
     if (selectedTool == kRoller)
         roll(point);

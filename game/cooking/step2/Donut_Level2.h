@@ -2,6 +2,7 @@
 
 #include "engine/core/Action.h"
 #include "engine/core/Scene.h"
+#include "game/cooking/DraggableTool.h"
 #include "game/frame/SceneFrame.h"
 
 #include <array>
@@ -105,8 +106,10 @@ protected:
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
 
 private:
+    // The two tools and the probe under the finger, which is what must reach the dough or a shape.
+    DraggableTool rollerTool, cutterTool, probe;
+
     engine::Sprite* addSprite(const char* picture, engine::Vec2 design, float scale, int zOrder = 0);
-    engine::Vec2 touchPoint(const std::vector<engine::Touch*>& touches) const;
 
     void pointAtRoller();
     void pointAtCutter();

@@ -81,6 +81,8 @@ void Donut_Level2::returnRoller() {
     audio().playEffect(kBackSound, false, 1, 0, 1);
     TouchStatus(false);
     doughGrid->stopAllActions();
-    run(roller, sequence(moveTo(0.25, screen(kRollerHome)), call([this] { pointAtRoller(); }),
-                         call([this] { TouchStatus(true); })));
+    rollerTool.returnHome(0.25, DraggableTool::Restore::None, [this] {
+        pointAtRoller();
+        TouchStatus(true);
+    });
 }
