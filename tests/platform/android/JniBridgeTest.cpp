@@ -3,6 +3,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/storage/Settings.h"
+#include "engine/system/Platform.h"
 #include "game/app/AdmobHelper.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
@@ -99,6 +100,36 @@ TEST_F(JniBridgeTest, EveryHelperReachesItsHostMethodWithItsText) {
         c.call();
         EXPECT_EQ(takeCalls(), std::vector<std::u16string>{c.received});
     }
+}
+
+TEST_F(JniBridgeTest, TheEnginesLinksPassTheLinkFilterAndItsMessageBoxesArriveWhole) {
+    struct Case {
+        std::string link;
+        // What the host's openURL is given; empty: it is never called.
+        std::u16string received;
+    };
+    const Case cases[] = {
+        {"https://example.com/\xF0\x9F\x8D\xA9", u"openURL(\"https://example.com/\U0001F369\")"},
+        // The phone's store app takes the store's own links.
+        {"market://details?id=com.quillarbo.pizza", u"openURL(\"market://details?id=com.quillarbo.pizza\")"},
+        {"javascript:alert(1)", u""},
+        {"JavaScript://example.com/%0Aalert(1)", u""},
+        {"file:///data/data/com.quillarbo.brightcupsgardens/settings.db", u""},
+        {"intent://scan#Intent;scheme=zxing;end", u""},
+        {"https://example.com/\nfile:///etc/passwd", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::openURL(c.link), !c.received.empty()) << c.link;
+        EXPECT_EQ(takeCalls(), c.received.empty() ? std::vector<std::u16string>{}
+                                                  : std::vector<std::u16string>{c.received})
+            << c.link;
+    }
+    EXPECT_TRUE(logged("not opening \"javascript:alert(1)\""));
+
+    engine::messageBox("Your donut \xF0\x9F\x8D\xA9 is ready", "Cr\xC3\xA8me \xF0\x9F\x8D\xA9");
+    EXPECT_EQ(takeCalls(),
+              std::vector<std::u16string>{
+                  u"showMessageBox(\"Cr\u00E8me \U0001F369\", \"Your donut \U0001F369 is ready\")"});
 }
 
 TEST_F(JniBridgeTest, MalformedTextArrivesWithReplacementCharacters) {
