@@ -16,8 +16,7 @@ constexpr const char* kTag = "RenderTarget";
 }
 
 std::shared_ptr<RenderTarget> RenderTarget::create(int widthPx, int heightPx) {
-    auto target = std::make_shared<RenderTarget>(widthPx, heightPx);
-    return target->valid() ? target : nullptr;
+    return std::make_shared<RenderTarget>(widthPx, heightPx);
 }
 
 RenderTarget::RenderTarget(int widthPx, int heightPx) {

@@ -19,7 +19,8 @@ class RenderTarget : public Node {
 public:
     using Format = ImageFormat;
 
-    // Null (logged) for a size below 1 or when the GL refuses the framebuffer.
+    // A size below 1, or a framebuffer the GL refuses, gives an empty target with one log line,
+    // as every node factory fails: not valid(), size 0, it draws and saves nothing.
     static std::shared_ptr<RenderTarget> create(int widthPx, int heightPx);
     RenderTarget(int widthPx, int heightPx);
     ~RenderTarget() override;

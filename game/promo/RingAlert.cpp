@@ -237,7 +237,7 @@ void RingAlert::generatePosterImage() {
     const int turn = currentTurn();
     auto target = RenderTarget::create(static_cast<int>(std::lround(scaled.width)),
                                        static_cast<int>(std::lround(scaled.height)));
-    if (target) {
+    if (target->valid()) {
         target->clear({0, 0, 0, 0});
         target->begin();
         target->visit(*drawn);

@@ -169,7 +169,7 @@ bool LastScreen::GenerateImage() {
     auto target =
         RenderTarget::create(static_cast<int>(visibleSize.width), static_cast<int>(visibleSize.height));
     bool written = false;
-    if (target) {
+    if (target->valid()) {
         target->begin();
         target->visit(*this);
         target->end();

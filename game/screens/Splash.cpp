@@ -239,7 +239,7 @@ void Splash::startTitleAnimation() {
 
     run(play,
         sequence(
-            wait(1.5), show(), call([this] { DelaySound(1); }),
+            wait(1.5), show(), call([this] { DelaySound(kPlayWhoosh); }),
             together(moveTo(1, screen(kPlayPlace.x, kPlayPlace.y)), scaleTo(1, scaleMin), rotateBy(1, 360)),
             repeatForever(sequence(scaleTo(0.5, scaleMin, 0.9f * scaleMin),
                                    scaleTo(0.2, 0.9f * scaleMin, scaleMin), scaleTo(0.2, scaleMin)))));
@@ -262,12 +262,12 @@ void Splash::PlayEnable() {
 }
 
 void Splash::DelaySound(int n) {
-    if (n == 1)
+    if (n == kPlayWhoosh)
         audio().playEffect("whoo_came.mp3");
 }
 
 void Splash::DelayTask(int n) {
-    if (n == 2)
+    if (n == kStorePage)
         AdmobHelper::showMoreApps(storePageLink);
 }
 
@@ -420,8 +420,8 @@ void Splash::onRateUs(MenuItemImage*) {
         return;
     audio().playEffect("button.mp3");
     run(background, wait(0.3));
-    run(rateUsButton,
-        sequence(scaleTo(0.15, 1.05f * scaleMin), scaleTo(0.15, scaleMin), call([this] { DelayTask(2); })));
+    run(rateUsButton, sequence(scaleTo(0.15, 1.05f * scaleMin), scaleTo(0.15, scaleMin),
+                               call([this] { DelayTask(kStorePage); })));
 }
 
 void Splash::onSocial(MenuItemImage*) {

@@ -49,9 +49,11 @@ public:
     void updateLines(float dt);
     // 3.2 s after loading ends: play, the new-game icon and the back key come alive.
     void PlayEnable();
-    // 1: the play button's whoosh.
+    // DelaySound's one cue: the play button's whoosh.
+    static constexpr int kPlayWhoosh = 1;
     void DelaySound(int n);
-    // 2: the store page, at the end of the rate-us pulse.
+    // DelayTask's one task: the store page, at the end of the rate-us pulse.
+    static constexpr int kStorePage = 2;
     void DelayTask(int n);
     // 1 s after play: cooking step 1.
     void Next_Wait();

@@ -147,10 +147,22 @@ TEST_F(RenderTargetTest, SavesPngWithAlphaAndJpegWithout) {
     EXPECT_FALSE(target->saveToFile("no-such-folder/x.png", ImageFormat::Png));
 }
 
-TEST_F(RenderTargetTest, BadSizesGiveNoTarget) {
+// The failure every node factory shares: an empty node and one log line, never a null.
+TEST_F(RenderTargetTest, BadSizesGiveAnEmptyTargetAndOneLogLine) {
     engine::setLogToStderr(false);
-    EXPECT_EQ(RenderTarget::create(0, 10), nullptr);
-    EXPECT_EQ(RenderTarget::create(10, -1), nullptr);
+    for (auto [width, height] : {std::pair{0, 10}, std::pair{10, -1}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        int lines = 0;
+        const int sink = engine::addLogSink([&lines](const std::string&, const std::string&) { ++lines; });
+        auto target = RenderTarget::create(width, height);
+        engine::removeLogSink(sink);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(lines, 1);
+        EXPECT_FALSE(target->valid());
+        EXPECT_EQ(target->contentSize(), engine::Size());
+        EXPECT_TRUE(target->readPixels().empty());
+        EXPECT_FALSE(target->saveToFile("empty.png", ImageFormat::Png));
+    }
     engine::setLogToStderr(true);
 }
 
