@@ -1,6 +1,7 @@
 #include "game/autoplay/Players.h"
 
 #include "engine/core/Node.h"
+#include "game/cooking/step2/Donut_Level2.h"
 #include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
@@ -14,6 +15,7 @@ namespace {
 // One row a screen, keyed by its layer's class. Each later screen adds its row and its file.
 const Player kPlayers[] = {
     {&typeid(Splash), "Splash", &playSplash},
+    {&typeid(Donut_Level2), "Donut_Level2", &playStep2},
     {&typeid(LastScreen), "LastScreen", &playLastScreen},
 };
 
