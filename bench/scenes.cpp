@@ -14,6 +14,7 @@
 // --shots DIR saves each scene's last frame there, to see that it is the screen meant.
 
 #include "bench/BenchArgs.h"
+#include "bench/FryingBench.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -431,6 +432,7 @@ const SceneCase kScenes[] = {
     {"Donut_Level1", [] { return openStep(1, 9); }},
     {"Donut_Level2", [] { return openStep(2, 9); }},
     {"Donut_Level3", [] { return openStep(3, 9); }},
+    {"Donut_Level3+6frying", frying_bench::openSixFrying},
     {"Donut_Level4", [] { return openStep(4, 9); }},
     {"RingAlertExtra31", [] { return openStep(1, 1.5); }},
     {"RingAlertExtra32", [] { return openPopup(RingAlertExtra::kStepFinished); }},
@@ -612,6 +614,32 @@ void printStacks(long frames) {
     }
 }
 
+// Step 3's build, from step 2 as it is left: the cache holds step 2's pictures, as in play. The
+// best of a few fresh runs of each figure, as the machine's load moves them.
+frying_bench::BuildCost measureStep3Build(platform::HeadlessGl& gl) {
+    constexpr int kRuns = 5;
+    Director& director = Director::get();
+    frying_bench::BuildCost best;
+    for (int run = 0; run < kRuns; ++run) {
+        director.setDrawingEnabled(false);
+        auto app = launch();
+        gl.bindScreen();
+        if (openStep(2, 9)) {
+            const frying_bench::BuildCost cost = frying_bench::timeStep3Build();
+            best.reached = cost.reached;
+            best.pictures = cost.pictures;
+            best.buildMs = run == 0 ? cost.buildMs : std::min(best.buildMs, cost.buildMs);
+            best.decodeMs = run == 0 ? cost.decodeMs : std::min(best.decodeMs, cost.decodeMs);
+            best.firstFrameMs = run == 0 ? cost.firstFrameMs : std::min(best.firstFrameMs, cost.firstFrameMs);
+        }
+        director.reset();
+        EventDispatcher::get().removeAllListeners();
+        app.reset();
+        setAudioEngine(std::make_unique<QuietAudio>());
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -655,6 +683,7 @@ int main(int argc, char** argv) {
     director.setView(std::make_unique<View>(
         "Donut Kitchen", Size(static_cast<float>(options.width), static_cast<float>(options.height))));
     std::vector<Result> results;
+    frying_bench::BuildCost step3Build;
     {
         Renderer renderer;
         if (!renderer.valid()) {
@@ -667,6 +696,8 @@ int main(int argc, char** argv) {
         for (const SceneCase& c : kScenes)
             if (options.scene.empty() || options.scene == c.name)
                 results.push_back(measure(c, options, *gl, renderer, logLines));
+        if (options.scene.empty() || options.scene.starts_with("Donut_Level3"))
+            step3Build = measureStep3Build(*gl);
         director.reset();
         EventDispatcher::get().removeAllListeners();
         TextureCache::get().removeAllTextures();
@@ -693,6 +724,12 @@ int main(int argc, char** argv) {
         std::printf("| %s | %.2f | %.2f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", r.name.c_str(),
                     r.cpuMean, r.cpuP95, r.frameMean, r.drawCalls, r.pictures, r.news, r.mallocs, r.logLines);
     }
+    if (step3Build.reached)
+        std::printf(
+            "\nDonut_Level3 build as step 2 leaves: %.1f ms of CPU, %.2f times the %.1f ms of decoding "
+            "the %d pictures it read; its first frame %.1f ms more (GL done)\n",
+            step3Build.buildMs, step3Build.buildMs / std::max(step3Build.decodeMs, 1e-3), step3Build.decodeMs,
+            step3Build.pictures, step3Build.firstFrameMs);
     if (options.where)
         printStacks(options.frames * static_cast<long>(results.size()));
     return 0;

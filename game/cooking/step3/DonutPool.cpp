@@ -5,24 +5,33 @@
 #include "engine/nodes/NodeActions.h"
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step3/FryingTables.h"
 
 using namespace engine;
 using namespace frying;
 
+// The pool's pictures, looked up once for all 150 donuts rather than once a node.
+struct Donut_Level3::PoolPictures {
+    std::shared_ptr<Texture> donut, frame, bar, oil;
+};
+
 void Donut_Level3::addDonutPool() {
+    auto& cache = TextureCache::get();
+    const PoolPictures pictures{cache.addImage(kRawPicture), cache.addImage("progress_1.png"),
+                                cache.addImage("progress_2.png"), cache.addImage(kOilPictures[0])};
     for (int i = 0; i < kPoolSize; ++i)
-        addDonut(i);
+        addDonut(i, pictures);
     for (int k = 0; k < kLeftPlaces; ++k) {
         donuts[k]->setPosition(leftPlaces[k]);
         donuts[k]->setVisible(true);
     }
 }
 
-void Donut_Level3::addDonut(int i) {
+void Donut_Level3::addDonut(int i, const PoolPictures& pictures) {
     // A donut taken later from the pool lies over the earlier ones.
-    Sprite* donut = addChild(Sprite::create(kRawPicture), i + 1);
+    Sprite* donut = addChild(Sprite::createWithTexture(pictures.donut), i + 1);
     donut->setPosition(screen(kPoolPlace));
     donut->setScale(kDonutScale * scaleMin);
     donut->setVisible(false);
@@ -30,7 +39,7 @@ void Donut_Level3::addDonut(int i) {
     donuts[i] = donut;
     setStage(i, DonutStage::kRaw);
 
-    Sprite* frame = donut->addChild(Sprite::create("progress_1.png"));
+    Sprite* frame = donut->addChild(Sprite::createWithTexture(pictures.frame));
     frame->setPosition(kFrameOnDonut);
     frame->setVisible(false);
     frame->setGlobalZOrder(kProgressFrameBand);
@@ -38,7 +47,7 @@ void Donut_Level3::addDonut(int i) {
     setMark(i, FryMark::kUnfried);
 
     // Fills from the left: the engine's default midpoint (0, 1) and change rate (1, 0).
-    ProgressBar* bar = frame->addChild(ProgressBar::create("progress_2.png"));
+    ProgressBar* bar = frame->addChild(ProgressBar::create(pictures.bar));
     bar->setMidpoint({0, 1});
     bar->setBarChangeRate({1, 0});
     bar->setPosition(kBarOnFrame);
@@ -46,7 +55,7 @@ void Donut_Level3::addDonut(int i) {
     bar->setGlobalZOrder(kBarBand);
     progressBars[i] = bar;
 
-    Sprite* oil = donut->addChild(Sprite::create(kOilPictures[0]));
+    Sprite* oil = donut->addChild(Sprite::createWithTexture(pictures.oil));
     oil->setPosition(kOilOnDonut);
     oil->setVisible(false);
     oil->setTag(0);

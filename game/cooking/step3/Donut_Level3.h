@@ -101,7 +101,8 @@ protected:
 private:
     // DonutPool.cpp
     void addDonutPool();
-    void addDonut(int i);
+    struct PoolPictures;
+    void addDonut(int i, const PoolPictures& pictures);
     void addPlatedDonuts();
     // Frying.cpp
     void dropIntoFryer(int i);
