@@ -153,10 +153,16 @@ void LastScreen::CallIntertial() {
 }
 
 void LastScreen::checkSchedule(float) {
-    if (RingIndex != kRingClosed)
+    // The poster can come over the more-games list: the answer waits until both have gone, so
+    // touch never comes back under the one still open.
+    if (RingIndex != kRingClosed || popUpStillOpen())
         return;
     RingIndex = 0;
     TouchStatus(true);
+}
+
+bool LastScreen::popUpStillOpen() const {
+    return getChildByTag(RingAlert::kTag) || getChildByTag(RingAlert_MoreGame::kTag);
 }
 
 void LastScreen::TouchStatus(bool on) {

@@ -73,6 +73,8 @@ private:
     void init();
     void addFrame();
     void addMenuItem();
+    // The saved poster or the more-games list still over the screen.
+    bool popUpStillOpen() const;
     // The photograph as step 4 left it; null when it is missing or does not decode.
     static std::shared_ptr<engine::Texture> loadPhotograph();
     // Scales there and back, 0.2 s each way.

@@ -377,6 +377,40 @@ TEST_F(LastScreenTest, TheSavedPosterComesAfterItsDelayOnlyWhenACopyIsKept) {
     }
 }
 
+TEST_F(LastScreenTest, ThePosterOverTheMoreGamesListGivesTouchBackOnlyOnceBothAreGone) {
+    auto& settings = engine::Settings::get();
+    settings.setInt(keys::lastPosterWas, 1);
+    settings.setBool(keys::isWebPosterLoadedInCache(1), true);
+    ASSERT_TRUE(plainImage(700, 940, {200, 40, 90, 255})
+                    .save(writablePath() + promo::posterFileName(1), engine::ImageFormat::Png));
+    recordingHost().connected = true;
+    isLoadMoreGames = true;
+    isLoadedAllImageFromServer = 1;
+    savePhoto();
+    LastScreen* s = open();
+    runFor(0.5);
+    tap(s->moreGamesButton->position());
+    auto* list = dynamic_cast<RingAlert_MoreGame*>(s->getChildByTag(RingAlert_MoreGame::kTag));
+    ASSERT_NE(list, nullptr);
+    runFor(0.6);
+    auto* poster = dynamic_cast<RingAlert*>(s->getChildByTag(RingAlert::kTag));
+    ASSERT_NE(poster, nullptr) << "the poster comes over the list";
+
+    runFor(1);
+    poster->onwebClose(nullptr);
+    runFor(1);
+    EXPECT_EQ(s->getChildByTag(RingAlert::kTag), nullptr);
+    EXPECT_FALSE(s->touchListener->isEnabled()) << "the list is still open";
+    EXPECT_FALSE(s->menu->isEnabled());
+
+    list->onwebClose(nullptr);
+    runFor(1);
+    EXPECT_EQ(s->getChildByTag(RingAlert_MoreGame::kTag), nullptr);
+    EXPECT_EQ(RingIndex, 0);
+    EXPECT_TRUE(s->touchListener->isEnabled());
+    EXPECT_TRUE(s->menu->isEnabled());
+}
+
 TEST_F(LastScreenTest, HomeGoesToTheTitleScreenAtOnce) {
     savePhoto();
     LastScreen* s = open();
@@ -407,6 +441,8 @@ TEST_F(LastScreenTest, MoreGamesOpensTheListOnlyOnceTheTitleScreenLoadedIt) {
         recordingHost().clear();
         recordingHost().connected = c.connected;
         isLoadMoreGames = c.listLoaded;
+        // Every icon in memory: the list opens from it and asks the network nothing.
+        isLoadedAllImageFromServer = 1;
         LastScreen* s = open();
         runFor(1.5);
         tap(s->moreGamesButton->position());
