@@ -5,12 +5,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/net/HttpClient.h"
 #include "engine/nodes/ParticleSystem.h"
-#include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Skeleton.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/Texture.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
 #include "engine/ui/Menu.h"
@@ -33,9 +30,8 @@ namespace {
 
 constexpr const char* kLogTag = "Splash";
 constexpr float kTitleStartY = 1500;
-// The icon picture was drawn for a box of this width; a downloaded one is fitted into it.
-constexpr float kNewGameIconWidth = 102;
-constexpr float kNewGameIconScale = 1.0784314f;
+// A saved game list of this many bytes or fewer holds no game.
+constexpr size_t kShortestGameList = 15;
 
 // The buttons that bounce up from below the screen: where they wait and where they come to rest.
 struct Bounce {
@@ -48,11 +44,11 @@ constexpr Vec2 kInfoPlace{701, 200};
 constexpr Vec2 kPlayPlace{377, 415};
 constexpr Vec2 kNewGamePlace{675, 900};
 
-Vec2 centreOf(const Node* node) {
+} // namespace
+
+Vec2 Splash::centreOf(const Node* node) {
     return {node->contentSize().width / 2, node->contentSize().height / 2};
 }
-
-} // namespace
 
 std::shared_ptr<Scene> Splash::createScene() {
     auto scene = Scene::create();
@@ -174,62 +170,6 @@ void Splash::SoundChecking() {
     checkSound(*soundButton);
 }
 
-void Splash::Generatebird() {
-    loadingLayer = addChild(Layer::create(), 15);
-
-    auto* loadingBackground = loadingLayer->addChild(Sprite::create("loading_bg.png"));
-    loadingBackground->setPosition(screen(384, 512));
-    loadingBackground->setScale(scaleX, scaleY);
-
-    auto* rays = loadingLayer->addChild(Sprite::create("loading_rays.png"));
-    rays->setPosition(screen(384, 645));
-    rays->setScale(scaleMin);
-    run(rays, repeatForever(rotateBy(5, 360)));
-
-    auto* character =
-        loadingLayer->addChild(Skeleton::create("food_loading_screen.json", "food_loading_screen.atlas"));
-    character->setPosition(screen(378, 200));
-    character->setScale(scaleMin);
-    character->setAnimation(0, "loading_ani", false);
-
-    playLoadingCues();
-
-    // The bar is never seen: it only counts the overlay's time.
-    auto* barBack = loadingLayer->addChild(Sprite::create("loading_bar_back.png"));
-    barBack->setPosition(screen(384, 235));
-    barBack->setScale(0);
-    loadingBar = barBack->addChild(ProgressBar::create("loadnig_line_inside.png"));
-    loadingBar->setPosition(243, 23);
-    loadingBar->setMidpoint({0, 1});
-    loadingBar->setBarChangeRate({1, 0});
-
-    schedule([this](float dt) { updateLines(dt); }, "updateLines", 0.01f);
-}
-
-void Splash::playLoadingCues() {
-    auto effect = [](const char* file) { return call([file] { audio().playEffect(file); }); };
-    // Nine taps 0.41 s apart, the cake 0.40 s after them, six whooshes 1.42 s later and 0.5 s
-    // apart, the jump 0.5 s after the last.
-    run(this,
-        sequence(effect("main panel tap.mp3"), repeat(sequence(wait(0.41), effect("main panel tap.mp3")), 8),
-                 wait(0.40), effect("cake_tap.mp3"), wait(1.42), effect("item go woosh.mp3"),
-                 repeat(sequence(wait(0.5), effect("item go woosh.mp3")), 5), wait(0.5),
-                 effect("Char_jump.mp3")));
-}
-
-void Splash::updateLines(float) {
-    ++loadingCounter;
-    if (loadingBar)
-        loadingBar->setPercentage(0.1f * static_cast<float>(loadingCounter));
-    if (loadingCounter < kLoadingTicks)
-        return;
-    unschedule("updateLines");
-    loadingLayer->removeFromParent();
-    loadingLayer = nullptr;
-    loadingBar = nullptr;
-    startTitleAnimation();
-}
-
 void Splash::startTitleAnimation() {
     run(title,
         sequence(moveTo(1, screen(275, 612)), moveTo(0.5, screen(275, 640)), moveTo(0.5, screen(275, 612))));
@@ -300,82 +240,6 @@ void Splash::openGamePopup(int variant) {
     RingAlertExtra::open(this, variant);
 }
 
-void Splash::requestNewGameIconWeb() {
-    newGameFrame = addChild(Sprite::create("web_New_Game_Frame.png"), 14);
-    newGameFrame->setPosition(newGameIconPosition);
-    newGameFrame->setScale(scaleMin);
-    run(newGameFrame, repeatForever(sequence(scaleTo(0.25, 0.95f * scaleMin), scaleTo(0.25, scaleMin))));
-
-    const Vec2 centre = centreOf(newGameFrame);
-    newGameIcon = newGameFrame->addChild(Sprite::create("web_new_game_icon.png"), -1);
-    newGameIcon->setPosition(centre.x, centre.y + 13);
-    newGameIcon->setScale(kNewGameIconScale);
-    auto* rays = newGameFrame->addChild(Sprite::create("web_rays.png"), -2);
-    rays->setPosition(centre);
-    run(rays, repeatForever(rotateBy(4, 360)));
-    newGameFrame->setVisible(false);
-
-    if (isNewGameTextureLoaded && webNewGameTexture)
-        showNewGamePicture(webNewGameTexture);
-
-    if (!AdmobHelper::isInternetConnected())
-        return;
-    HttpClient::get().send(
-        promo::endpoint(promo::kNewGamePath), promo::kRequestTag,
-        [this](const HttpResponse& response) {
-            if (!isShowing())
-                return;
-            if (!response.succeeded()) {
-                promo::logFeedFailure(response);
-                return;
-            }
-            log(kLogTag, "%s", "");
-            writeFileFromRequest(response, promo::kNewGameFile);
-        },
-        weak_from_this());
-}
-
-void Splash::writeFileFromRequest(const HttpResponse& response, const std::string& name) {
-    if (promo::saveFeed(response, name))
-        loadDataWithRapidJson(response);
-}
-
-void Splash::loadDataWithRapidJson(const HttpResponse&) {
-    const std::optional<std::string> text = promo::readBackFeed(promo::kNewGameFile);
-    if (text && promo::loadNewGame(*text))
-        getProfilePictureFromServer(webStrIconURL1[1]);
-}
-
-void Splash::getProfilePictureFromServer(const std::string& link) {
-    log(kLogTag, "%s", link.c_str());
-    pendingPictureLink = link;
-    HttpClient::get().send(
-        link, promo::kRequestTag, [this](const HttpResponse& response) { onNewGamePicture(response); },
-        weak_from_this());
-}
-
-void Splash::onNewGamePicture(const HttpResponse& response) {
-    // A picture for a screen that is being left is not even decoded.
-    if (!isShowing() || !isSplash)
-        return;
-    auto texture = promo::pictureFromResponse(response, pendingPictureLink);
-    if (!texture)
-        return;
-    webNewGameTexture = std::move(texture);
-    isNewGameTextureLoaded = true;
-    showNewGamePicture(webNewGameTexture);
-}
-
-void Splash::showNewGamePicture(const std::shared_ptr<Texture>& texture) {
-    newGameFrame->setVisible(true);
-    newGameIcon->setTexture(texture);
-    newGameIcon->setScale(kNewGameIconScale * kNewGameIconWidth / static_cast<float>(texture->width()));
-}
-
-bool Splash::isShowing() const {
-    return isRunning() && scene() == Director::get().runningScene();
-}
-
 void Splash::pulse(Node* node, float factor, double half) {
     run(node, sequence(scaleTo(half, factor * scaleMin), scaleTo(half, scaleMin)));
 }
@@ -404,7 +268,7 @@ void Splash::onMoreGame(MenuItemImage*) {
     }
     // The list opens only once the unseen preload has brought every icon.
     const std::string list = promo::readFeedFile(promo::kGameListFile);
-    if (list.size() <= 15 || isLoadedAllImageFromServer != 1) {
+    if (list.size() <= kShortestGameList || isLoadedAllImageFromServer != 1) {
         AdmobHelper::showMoreApps(developerPageLink);
         return;
     }

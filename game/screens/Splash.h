@@ -126,6 +126,7 @@ private:
     bool isShowing() const;
     // A game pop-up or the shown more-games list still waits over the screen.
     bool popUpStillOpen() const;
+    static engine::Vec2 centreOf(const engine::Node* node);
     // A pulse of `factor` there and back, `half` seconds each way.
     void pulse(engine::Node* node, float factor, double half);
 };

@@ -10,6 +10,7 @@
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/system/Log.h"
+#include "game/app/DesignSpace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ void DemoScene::build() {
     Director& director = Director::get();
     Size size = director.visibleSize();
     Vec2 origin = director.visibleOrigin();
-    scaleMin_ = std::min(size.width / 768, size.height / 1024);
+    scaleMin_ = DesignSpace::of(size).scaleMin;
     const float s = scaleMin_;
     auto at = [&](float fx, float fy) {
         return Vec2(origin.x + size.width * fx, origin.y + size.height * fy);
