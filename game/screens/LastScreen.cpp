@@ -34,6 +34,10 @@ constexpr int kMenuZ = 50;
 // The photograph sits behind the frame, showing through its window.
 constexpr int kPhotoZ = -1;
 constexpr float kTitleScale = 0.6f;
+// The title's centre: half its unscaled size in from the photograph's top-left corner, then
+// nudged this far left and up, so that the scaled title sits in the corner of the window.
+constexpr float kTitleOverLeft = 50;
+constexpr float kTitleOverTop = 20;
 constexpr float kPulseSeconds = 0.2f;
 constexpr float kPressedFactor = 0.9f;
 constexpr float kMoreGamesFactor = 1.05f;
@@ -116,7 +120,7 @@ void LastScreen::addFrame() {
 
     title = photo->addChild(Sprite::create("title.png"));
     const Size t = title->contentSize();
-    title->setPosition(t.width / 2 - 50, box.height - (t.height / 2 - 20));
+    title->setPosition(t.width / 2 - kTitleOverLeft, box.height - (t.height / 2 - kTitleOverTop));
     title->setScale(kTitleScale);
 }
 
