@@ -15,7 +15,7 @@ const char* fireworkFor(unsigned draw) {
 
 engine::ParticleSystem* celebrate(SceneFrame& step, const Celebration& kind, engine::Node* parent,
                                   engine::Vec2 position) {
-    engine::audio().playEffect(kCelebrationSound, false, 1, 0, 1);
+    engine::audio().playEffect(kCelebrationSound);
     const char* file = kind.fireworks ? fireworkFor(engine::random32()) : kind.effect;
     auto* effect = parent->addChild(engine::ParticleSystem::create(file));
     effect->setPosition(position);

@@ -9,5 +9,5 @@ void playCue(const SoundCue* cue) {
         engine::audio().stopAllEffects();
         return;
     }
-    engine::audio().playEffect(cue->file, cue->loop, 1, 0, 1);
+    engine::audio().playEffect(cue->file, cue->loop);
 }

@@ -29,7 +29,7 @@ void Donut_Level2::cut(Vec2 point) {
 }
 
 void Donut_Level2::cutShape(int i) {
-    audio().playEffect(kCutSoundFile, false, 1, 0, 1);
+    audio().playEffect(kCutSoundFile);
     TouchStatus(false);
     selectedTool = kToolDone;
     cutAreas[i]->setTag(kCut);
@@ -50,7 +50,7 @@ void Donut_Level2::cutShape(int i) {
 // Let go without a cut in this stroke: the mold goes back to wait beside the dough.
 void Donut_Level2::returnCutter() {
     audio().stopAllEffects();
-    audio().playEffect(kBackSound, false, 1, 0, 1);
+    audio().playEffect(kBackSound);
     TouchStatus(false);
     run(cutter, sequence(rotateTo(0.01, 0), moveTo(0.5, screen(kCutterHome)),
                          call([this] { pointAtCutter(); }), call([this] { TouchStatus(true); })));

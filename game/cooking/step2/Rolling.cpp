@@ -36,7 +36,7 @@ constexpr const char* kBackSound = "tool_back_to_place.mp3";
 void Donut_Level2::pickUp(int tool) {
     selectedTool = tool;
     handHint->setVisible(false);
-    audio().playEffect(kPickUpSound, false, 1, 0, 1);
+    audio().playEffect(kPickUpSound);
 }
 
 void Donut_Level2::roll(Vec2 point) {
@@ -78,7 +78,7 @@ void Donut_Level2::rollingDone() {
 // Let go before the dough is flat: the roller goes home and the count stays for the next stroke.
 void Donut_Level2::returnRoller() {
     audio().stopAllEffects();
-    audio().playEffect(kBackSound, false, 1, 0, 1);
+    audio().playEffect(kBackSound);
     TouchStatus(false);
     doughGrid->stopAllActions();
     rollerTool.returnHome(0.25, DraggableTool::Restore::None, [this] {

@@ -38,7 +38,7 @@ void Donut_Level3::dropIntoFryer(int i) {
     Sprite* donut = donuts[i];
     ++dropCount;
     log("Donut_Level3", "intersect_Count=%d", dropCount);
-    audio().playEffect(kFryLoop, true, 1, 0, 1);
+    audio().playEffect(kFryLoop, true);
 
     setMark(i, FryMark::kFried);
     setStage(i, DonutStage::kFrying);
@@ -92,7 +92,7 @@ void Donut_Level3::Changeimage(Sprite* sprite, int index) {
 
 void Donut_Level3::DelaySound(int id) {
     if (id == kSoundReady)
-        audio().playEffect(kReadyDing, false, 1, 0, 1);
+        audio().playEffect(kReadyDing);
     else if (id == kSoundStopAll)
         audio().stopAllEffects();
 }

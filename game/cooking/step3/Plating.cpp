@@ -19,10 +19,6 @@ namespace {
 
 constexpr const char* kTag = "Donut_Level3";
 
-void playOnce(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
-
 } // namespace
 
 int Donut_Level3::donutAt(Vec2 point) const {
@@ -45,7 +41,7 @@ void Donut_Level3::pickUp(int i) {
     Sprite* donut = donuts[i];
     selectedDonut = i;
     handHint->setVisible(false);
-    playOnce("tool_pick_up.mp3");
+    audio().playEffect("tool_pick_up.mp3");
     savedPosition = donut->position();
     if (stageOf(i) != DonutStage::kReady)
         return;
@@ -108,7 +104,7 @@ void Donut_Level3::onTouchesEnded(const std::vector<Touch*>& touches) {
 
 void Donut_Level3::letGo(int i) {
     audio().stopAllEffects();
-    playOnce("tool_back_to_place.mp3");
+    audio().playEffect("tool_back_to_place.mp3");
     Sprite* donut = donuts[i];
     if (stageOf(i) == DonutStage::kRaw && donut->boundingBox().intersectsRect(fryerArea->boundingBox())) {
         dropIntoFryer(i);

@@ -44,10 +44,6 @@ std::string numbered(const char* pattern, int n) {
     return name;
 }
 
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
-
 } // namespace
 
 void Donut_Level4::buildThumbnails(int categoryTag) {
@@ -89,7 +85,7 @@ void Donut_Level4::showStrip(int categoryTag) {
 }
 
 void Donut_Level4::btnAction(ImageButton* sender) {
-    playEffect(kClick);
+    audio().playEffect(kClick);
     currentCategory = sender->tag();
     choiceApplied = false;
     appliedIcing = -1;
@@ -105,7 +101,7 @@ void Donut_Level4::btnAction(ImageButton* sender) {
 }
 
 bool Donut_Level4::mayTake(int tag) {
-    playEffect(kClick);
+    audio().playEffect(kClick);
     if (!isLocked(tag))
         return true;
     videoItemIndex = unlockNumber(tag);

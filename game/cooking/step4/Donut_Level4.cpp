@@ -47,10 +47,6 @@ constexpr const char* kBiteVoices[] = {"yummy.mp3", "tasty.mp3", "my_favorite-02
 constexpr const char* kSounds[] = {"popup_open.mp3", "pop_up_close.mp3", "whoo_came.mp3"};
 constexpr int kStopSounds = 99;
 
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
-
 } // namespace
 
 std::shared_ptr<engine::Scene> Donut_Level4::createScene() {
@@ -178,13 +174,13 @@ void Donut_Level4::DelayTask(int n) {
     if (n == kPanelDrops) {
         run(thumbnailPanel, bounceOut(moveTo(1, uniform(kPanelPlace))));
     } else if (n == kBiteVoice && biteCount >= 1 && biteCount <= static_cast<int>(std::size(kBiteVoices))) {
-        playEffect(kBiteVoices[biteCount - 1]);
+        audio().playEffect(kBiteVoices[biteCount - 1]);
     }
 }
 
 void Donut_Level4::DelaySound(int n) {
     if (n >= 1 && n <= static_cast<int>(std::size(kSounds)))
-        playEffect(kSounds[n - 1]);
+        audio().playEffect(kSounds[n - 1]);
     else if (n == kStopSounds)
         audio().stopAllEffects();
 }

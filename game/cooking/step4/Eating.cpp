@@ -40,19 +40,15 @@ constexpr int kBiteParticleZ = 14;
 constexpr int kBitesToFinish = 5;
 constexpr double kBiteVoiceDelay = 0.3, kCameraShows = 0.5, kPraiseAfter = 1;
 
-void playEffect(const char* file) {
-    audio().playEffect(file, false, 1, 0, 1);
-}
-
 } // namespace
 
 void Donut_Level4::onNextLevel(MenuItemImage*) {
     audio().stopAllEffects();
-    playEffect(kClick);
+    audio().playEffect(kClick);
     if (nextButton->tag() == kDecorating) {
         startEating();
     } else if (nextButton->tag() == kEating) {
-        playEffect("camera.mp3");
+        audio().playEffect("camera.mp3");
         ScreenManager::onLastScreen();
     }
 }
@@ -62,7 +58,7 @@ void Donut_Level4::startEating() {
     if (revealTexture)
         revealTexture->setVisible(false);
     audio().stopAllEffects();
-    playEffect(kClick);
+    audio().playEffect(kClick);
     TouchStatus(false);
 
     run(thumbnailPanel, moveTo(kPanelSlides, {kPanelAwayX * scaleX, thumbnailPanel->position().y}));
@@ -148,7 +144,7 @@ void Donut_Level4::bite() {
     tapToEatSign->setVisible(false);
     ++biteCount;
     log(kTag, "Count=%d", biteCount);
-    playEffect("eat_sound_effect.mp3");
+    audio().playEffect("eat_sound_effect.mp3");
 
     auto crumbs = ParticleSystem::create("biting.plist");
     crumbs->setPosition(touchWorld);

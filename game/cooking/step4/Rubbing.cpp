@@ -82,7 +82,7 @@ void Donut_Level4::placeTopping() {
     const ToppingRow& row = *toppingOf(currentCategory);
     const int number = this->*row.choice;
     TouchStatus(false);
-    audio().playEffect("decoration_tap.mp3", false, 1, 0, 1);
+    audio().playEffect("decoration_tap.mp3");
     handHint->setVisible(false);
 
     char picture[64];
