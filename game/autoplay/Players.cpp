@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "game/cooking/step2/Donut_Level2.h"
+#include "game/cooking/step3/Donut_Level3.h"
 #include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
@@ -16,6 +17,7 @@ namespace {
 const Player kPlayers[] = {
     {&typeid(Splash), "Splash", &playSplash},
     {&typeid(Donut_Level2), "Donut_Level2", &playStep2},
+    {&typeid(Donut_Level3), "Donut_Level3", &playStep3},
     {&typeid(LastScreen), "LastScreen", &playLastScreen},
 };
 

@@ -24,6 +24,7 @@ const Player* playerFor(const engine::Node& layer);
 // The players, one a file.
 void playSplash(Play& play, engine::Node& layer);
 void playStep2(Play& play, engine::Node& layer);
+void playStep3(Play& play, engine::Node& layer);
 void playLastScreen(Play& play, engine::Node& layer);
 
 // The class name of a layer, for messages.
