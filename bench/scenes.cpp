@@ -19,7 +19,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/Listeners.h"
+#include "engine/nodes/GridNode.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -33,6 +36,7 @@
 #include "game/app/Globals.h"
 #include "game/app/Host.h"
 #include "game/app/ScreenManager.h"
+#include "game/cooking/step2/Donut_Level2.h"
 #include "game/frame/SceneFrame.h"
 #include "game/launch/Launch.h"
 #include "game/popups/RingAlertExtra.h"
@@ -376,6 +380,31 @@ void dragFrame(int frame) {
 
 // The final photo screen as step 4 leaves for it: a photograph of the screen's size saved, then the
 // short fade; the frame has spun into place and no poster comes.
+// Step 2 while the dough ripples: the roller taken once the dough has come, rolled over the dough
+// for six steps and held still there, so the measured frames draw the rippling sheet (the 50 x 30
+// tiles of its grid) with no further input.
+bool openRolling() {
+    constexpr double kDoughArrived = 7;
+    constexpr int kSteps = 6;
+    if (!openStep(2, 9))
+        return false;
+    runFor(kDoughArrived);
+    auto* step = dynamic_cast<Donut_Level2*>(runningStep());
+    if (!step || !step->touchListener->isEnabled())
+        return false;
+    const float height = Director::get().visibleSize().height;
+    auto view = [height](Vec2 world) { return Vec2{world.x, height - world.y}; };
+    EventDispatcher::get().queueTouchBegan(0, view(step->roller->position()));
+    runFor(1.0 / 60);
+    const Vec2 centre = step->doughArea->position();
+    const float reach = step->doughArea->boundingBox().size.width / 4;
+    for (int frame = 0; step->rollCount < kSteps && frame < 600; ++frame) {
+        EventDispatcher::get().queueTouchMoved(0, view(centre + Vec2{frame % 2 ? reach : -reach, 0}));
+        runFor(1.0 / 60);
+    }
+    return step->rollCount == kSteps && step->doughGrid->gridActive();
+}
+
 bool openLastScreen() {
     runFor(1);
     const Size size = Director::get().visibleSize();
@@ -431,6 +460,7 @@ const SceneCase kScenes[] = {
      }},
     {"Donut_Level1", [] { return openStep(1, 9); }},
     {"Donut_Level2", [] { return openStep(2, 9); }},
+    {"Donut_Level2+ripple", openRolling},
     {"Donut_Level3", [] { return openStep(3, 9); }},
     {"Donut_Level3+6frying", frying_bench::openSixFrying},
     {"Donut_Level4", [] { return openStep(4, 9); }},

@@ -21,6 +21,7 @@ constexpr double kCutterReadyLimit = 6;
 constexpr double kCutLimit = 5;
 // The shapes jump out and the next button shows: 2.5 s after the mold has gone.
 constexpr double kNextReadyLimit = 8;
+constexpr double kBowlGone = 0.6;
 // Half of the fourteen steps: the sheet is halfway from the lump to flat.
 constexpr int kHalfRolled = 7;
 // The shapes in an order in which the mold's straight way to each crosses only shapes already cut.
@@ -60,6 +61,8 @@ void playStep2(Play& play, engine::Node& layer) {
             "the roller in place after the intro, the flour and the dough",
             [&step] { return step.taskNumber == Donut_Level2::kRollerTurn && idle(step, *step.roller); },
             kRollerReadyLimit)
+        // The bowl is still on its way out as the roller comes.
+        .wait(kBowlGone)
         .shot("step2-dough")
         .press([&step] { return centreOf(*step.roller); })
         .dragAlong(rollingPath(step), 1.2)

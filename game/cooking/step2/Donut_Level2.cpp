@@ -52,10 +52,14 @@ void Donut_Level2::addSprites() {
     bowlDough = bowlFront->addChild(Sprite::create("scene2_bowl_ani9.png"), kInsideBowlZOrder);
     bowlDough->setPosition(cooking::centreOf(bowlFront));
 
+    // The grid frames the flat sheet with room for the waves, not the whole screen: its picture
+    // is drawn afresh every frame the dough ripples.
     doughGrid = addChild(GridNode::create());
-    doughGrid->setPosition(0, 0);
+    const Size area{kRippleArea.width * scaleMin, kRippleArea.height * scaleMin};
+    doughGrid->setContentSize(area);
+    doughGrid->setPosition(screen(kDoughPlace) - Vec2{area.width / 2, area.height / 2});
     dough = doughGrid->addChild(Sprite::create(kDoughPictures[0]));
-    dough->setPosition(screen(kDoughPlace));
+    dough->setPosition(area.width / 2, area.height / 2);
     dough->setScale(scaleMin);
     dough->setVisible(false);
 
@@ -66,6 +70,7 @@ void Donut_Level2::addSprites() {
     flourParticle->setPosition(kFlourSpout);
     flourParticle->setScale(kFlourScale);
     flourParticle->setVisible(false);
+    flourParticle->stopSystem();
 
     roller = addSprite("scene2_roller.png", kRollerStart, scaleMin);
     rollerTool = DraggableTool(roller, screen(kRollerHome), "");

@@ -80,5 +80,7 @@ inline constexpr int kRippleRows = 30;
 inline constexpr int kRippleWaves = 50;
 inline constexpr float kRippleAmplitude = 20;
 inline constexpr double kRollInterval = 0.1;
+// What the ripple distorts, around the dough: the flat sheet (440 x 410) and room for the waves.
+inline constexpr engine::Size kRippleArea{500, 470};
 
 } // namespace step2

@@ -64,8 +64,10 @@ void Donut_Level2::flourTask() {
     run(flourSpoon,
         sequence(moveTo(1, screen(kSpoonOverTable)), jumpTo(0.5, screen(kSpoonOverTable), kSpoonHop, 1),
                  call([this] { DelaySound(kFlourSound); }),
-                 jumpTo(0.5, screen(kSpoonOverTable), kSpoonHop, 1), moveTo(0.5, screen(kSpoonGone))));
-    run(flourParticle, sequence(wait(1.2), show(), wait(0.5), hide()));
+                 jumpTo(0.5, screen(kSpoonOverTable), kSpoonHop, 1), moveTo(0.5, screen(kSpoonGone)), hide()));
+    // The stream starts as it shows, from the spoon's lip, and stops emitting once hidden.
+    run(flourParticle, sequence(wait(1.2), call([this] { flourParticle->resetSystem(); }), show(), wait(0.5), hide(),
+                                call([this] { flourParticle->stopSystem(); })));
     run(tableFloor, sequence(wait(1.2), together(fadeTo(0.5, 255), scaleTo(1, scaleMin)),
                              call([this] { DelayTask(kDoughTask); })));
 }
@@ -75,7 +77,7 @@ void Donut_Level2::doughTask() {
         run(part, sequence(moveTo(1, screen(kBowlPour)),
                            together(moveTo(1, screen(kBowlTipped)), rotateTo(0.5, kBowlTilt)), wait(2),
                            together(moveTo(0.5, screen(kBowlPour)), rotateTo(0.2, 0)),
-                           moveTo(0.5, screen(kBowlGone))));
+                           moveTo(0.5, screen(kBowlGone)), hide()));
     run(bowlDough, sequence(wait(2), moveTo(0.5, kDoughOverRim), call([this] { DelaySound(kWhooshSound); }),
                             moveTo(0.5, kDoughOut), rotateTo(0, 0), hide()));
     run(dough, sequence(wait(3), show()));

@@ -68,6 +68,10 @@ protected:
 
     Vec2 screen(Vec2 design) const { return step()->design.screen(design); }
     Donut_Level2* step() const { return dynamic_cast<Donut_Level2*>(runningStep()); }
+    // Where a node's anchor lies on the screen.
+    static Vec2 placeOf(const engine::Node* node) {
+        return node->parent()->convertToWorldSpace(node->position());
+    }
 
     // The finger, holding the roller, moves over the dough a move every frame until `steps` more
     // steps have counted; it stays down.
@@ -107,7 +111,7 @@ TEST_F(Donut_Level2Test, BuildsItsObjectsInOrderAtTheScreenPoints) {
         EXPECT_EQ(s->bg->position(), Vec2(384 * sx, 512 * sy));
         EXPECT_FLOAT_EQ(s->bg->scaleX(), sx);
         EXPECT_FLOAT_EQ(s->bg->scaleY(), sy);
-        EXPECT_EQ(s->dough->position(), Vec2(367 * sx, 447 * sy));
+        EXPECT_TRUE(near(placeOf(s->dough), Vec2(367 * sx, 447 * sy)));
         EXPECT_FLOAT_EQ(s->dough->scaleX(), smin);
         EXPECT_FLOAT_EQ(s->bowlFront->scaleX(), 0.75f * smin);
         EXPECT_FLOAT_EQ(s->cutAreas[2]->scaleX(), 0.6f * smin);
