@@ -37,6 +37,7 @@
 #include "game/app/Host.h"
 #include "game/app/ScreenManager.h"
 #include "game/cooking/step2/Donut_Level2.h"
+#include "game/cooking/step4/Donut_Level4.h"
 #include "game/frame/SceneFrame.h"
 #include "game/launch/Launch.h"
 #include "game/popups/RingAlertExtra.h"
@@ -53,6 +54,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,6 +193,17 @@ extern "C" void glBindTexture(GLenum target, GLuint texture) {
         std::find(picturesBound, picturesBound + pictureCount, texture) == picturesBound + pictureCount)
         picturesBound[pictureCount++] = texture;
     real(target, texture);
+}
+
+// Every draw of the frame, those into render targets (a rubbed snapshot) included: the renderer's
+// own count starts again with the screen's list and misses what a touch drew before it.
+long drawsMade = 0;
+extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    using Draw = void (*)(GLenum, GLsizei, GLenum, const void*);
+    static auto real = reinterpret_cast<Draw>(dlsym(RTLD_NEXT, "glDrawElements"));
+    if (counting)
+        ++drawsMade;
+    real(mode, count, type, indices);
 }
 
 void* operator new(std::size_t size) {
@@ -439,6 +452,47 @@ bool openScoreLabel() {
     return true;
 }
 
+// Step 4 with toppings tapped onto the ring and an icing chosen, ready to be rubbed in.
+Donut_Level4* runningDecorating() {
+    return dynamic_cast<Donut_Level4*>(runningStep());
+}
+
+// A point of the donut's ring, `degrees` round it, where the screen reports touches (y down).
+Vec2 ringInView(const Donut_Level4& step, float degrees) {
+    constexpr float kRadius = 170;
+    const Size size = step.donut->contentSize();
+    const float a = degrees * 3.14159265f / 180;
+    const Vec2 world = step.donut->convertToWorldSpace(
+        {size.width / 2 + kRadius * std::cos(a), size.height / 2 + kRadius * std::sin(a)});
+    return {world.x, Director::get().visibleSize().height - world.y};
+}
+
+bool openRubbing() {
+    if (!openStep(4, 9))
+        return false;
+    Donut_Level4* step = runningDecorating();
+    step->btnAction(step->categoryButtons[decorating::kCandy - 1]);
+    constexpr int kToppings = 8;
+    for (int i = 0; i < kToppings; ++i) {
+        EventDispatcher::get().queueTouchBegan(0, ringInView(*step, 45.0f * static_cast<float>(i)));
+        EventDispatcher::get().queueTouchEnded(0, ringInView(*step, 45.0f * static_cast<float>(i)));
+        runFor(0.2);
+    }
+    step->btnAction(step->categoryButtons[decorating::kIcing - 1]);
+    step->IcingChange(step->thumbnails[1]);
+    runFor(0.5);
+    return step->toppingPieces.size() == kToppings && step->revealCount == 1;
+}
+
+// The finger going round the ring, a move every frame, erasing as it goes.
+void rubFrame(int frame) {
+    Donut_Level4* step = runningDecorating();
+    if (frame < 0)
+        EventDispatcher::get().queueTouchBegan(0, ringInView(*step, 0));
+    else
+        EventDispatcher::get().queueTouchMoved(0, ringInView(*step, 3.0f * static_cast<float>(frame)));
+}
+
 struct SceneCase {
     const char* name;
     // From the title screen just launched to the moment measured; false when it did not get there.
@@ -464,6 +518,7 @@ const SceneCase kScenes[] = {
     {"Donut_Level3", [] { return openStep(3, 9); }},
     {"Donut_Level3+6frying", frying_bench::openSixFrying},
     {"Donut_Level4", [] { return openStep(4, 9); }},
+    {"Donut_Level4+rub", openRubbing, rubFrame},
     {"RingAlertExtra31", [] { return openStep(1, 1.5); }},
     {"RingAlertExtra32", [] { return openPopup(RingAlertExtra::kStepFinished); }},
     {"RingAlertExtra51", [] { return openPopup(RingAlertExtra::kExit); }},
@@ -574,13 +629,14 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             if (c.input)
                 c.input(kWarmUpFrames + i);
             pictureCount = 0;
+            drawsMade = 0;
             counting = true;
             director.step(kStep);
             counting = false;
             cpu.push_back(threadSeconds() - start);
             glFinish();
             frameTotal += wallSeconds() - wall;
-            draws += renderer.drawCalls();
+            draws += drawsMade;
             pictures += pictureCount;
         }
         tracing = false;

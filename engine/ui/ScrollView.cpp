@@ -344,7 +344,7 @@ void ScrollView::drawClipped(Renderer& renderer, const Affine& world, float opac
     float kx = static_cast<float>(w) / view.width, ky = static_cast<float>(h) / view.height;
     clip_->clear({0, 0, 0, 0});
     clip_->begin();
-    inner_->visit(renderer, Affine{kx, 0, 0, ky, 0, 0}, opacity);
+    drawWindow(renderer, Affine{kx, 0, 0, ky, 0, 0}, opacity);
     clip_->end();
     // What was drawn into the target is premultiplied, as the pictures were.
     Vec2 uv1{static_cast<float>(w) / static_cast<float>(clip_->pixelWidth()),
@@ -352,6 +352,23 @@ void ScrollView::drawClipped(Renderer& renderer, const Affine& world, float opac
     Quad quad = Quad::make(world, {0, 0, view.width, view.height}, {0, 0}, uv1,
                            vertexColor({255, 255, 255}, 1, true));
     renderer.submitQuad(globalZOrder(), *clip_->texture(), quad, kBlendPremultiplied);
+}
+
+// A child wholly outside the window is not drawn, so a long strip costs what shows of it. A child
+// without a size of its own (a plain holder) is always drawn: its box says nothing of its children.
+void ScrollView::drawWindow(Renderer& renderer, const Affine& viewWorld, float opacity) {
+    inner_->sortChildrenIfNeeded();
+    const Affine toInner = inner_->nodeToParentTransform();
+    const Size view = contentSize();
+    const Rect window = toInner.inverted().applyRect({0, 0, view.width, view.height});
+    const Affine world = viewWorld * toInner;
+    const float cascaded = opacity * static_cast<float>(inner_->opacity()) / 255.0f;
+    for (const auto& child : inner_->children()) {
+        const Size size = child->contentSize();
+        const bool sized = size.width > 0 && size.height > 0;
+        if (!sized || child->boundingBox().intersectsRect(window))
+            child->visit(renderer, world, cascaded);
+    }
 }
 
 } // namespace engine

@@ -94,6 +94,7 @@ private:
     void update(float dt);
     void record();
     void drawClipped(Renderer& renderer, const Affine& world, float opacity);
+    void drawWindow(Renderer& renderer, const Affine& viewWorld, float opacity);
 
     Direction direction_;
     Node* inner_ = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step3/Donut_Level3.h"
+#include "game/cooking/step4/Donut_Level4.h"
 #include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
@@ -18,6 +19,7 @@ const Player kPlayers[] = {
     {&typeid(Splash), "Splash", &playSplash},
     {&typeid(Donut_Level2), "Donut_Level2", &playStep2},
     {&typeid(Donut_Level3), "Donut_Level3", &playStep3},
+    {&typeid(Donut_Level4), "Donut_Level4", &playStep4},
     {&typeid(LastScreen), "LastScreen", &playLastScreen},
 };
 

@@ -25,6 +25,7 @@ const Player* playerFor(const engine::Node& layer);
 void playSplash(Play& play, engine::Node& layer);
 void playStep2(Play& play, engine::Node& layer);
 void playStep3(Play& play, engine::Node& layer);
+void playStep4(Play& play, engine::Node& layer);
 void playLastScreen(Play& play, engine::Node& layer);
 
 // The class name of a layer, for messages.

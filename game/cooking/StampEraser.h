@@ -10,9 +10,9 @@ class Sprite;
 // photograph). Each erase draws the stamp's own quad into the target and nothing else, so a
 // finger that moves costs the stamp's pixels a move, never a copy of the target.
 struct StampEraser {
-    // Gives the stamp the erasing blend and the alpha-only colour mask. Where it is drawn on the
-    // screen itself it then only touches the screen's alpha, which nobody sees.
+    // Gives the stamp the erasing blend and the alpha-only colour mask, and hides it: it is never
+    // drawn on the screen (nobody would see it there, and it would cost a draw every frame).
     static void prepare(engine::Sprite& stamp);
-    // Cuts the stamp, where it stands in its own tree, out of `target` at once.
+    // Cuts the stamp, where it stands in its own tree, out of `target` at once, hidden or not.
     static void erase(engine::RenderTarget& target, engine::Sprite& stamp);
 };

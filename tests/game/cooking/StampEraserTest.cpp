@@ -48,6 +48,7 @@ TEST_F(StampEraserTest, CutsTheStampsOpaquePixelsOutOfTheAlphaAndKeepsTheColour)
     EXPECT_EQ(at(14, 20)[0], 255) << "the colour stays under the hole";
     EXPECT_EQ(at(24, 20)[3], 255) << "the stamp's clear half erases nothing";
     EXPECT_EQ(at(14, 40)[3], 255) << "outside the stamp nothing changes";
+    EXPECT_FALSE(stamp->isVisible()) << "a stamp is never drawn on the screen";
 }
 
 TEST_F(StampEraserTest, HolesAddUpAsTheStampMovesAndEachEraseDrawsOneQuad) {
