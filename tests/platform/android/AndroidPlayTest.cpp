@@ -77,10 +77,18 @@ protected:
         std::filesystem::remove_all(folder_, ec);
     }
 
+    // Looked up right before each call into SurfaceHost, whose threads then see what this one did.
     jmethodID method(const char* name, const char* signature) {
         jmethodID id = env_->GetStaticMethodID(host_, name, signature);
         EXPECT_TRUE(id) << name;
+        jvm::handOff();
         return id;
+    }
+
+    // Right after each call: what SurfaceHost's threads did is seen here (the call waited for it).
+    static void returned() {
+        jvm::handOff();
+        expectNoJavaException();
     }
 
     void start() {
@@ -88,7 +96,7 @@ protected:
         jstring assets = env_->NewStringUTF(std::getenv("DK_ASSETS"));
         env_->CallStaticVoidMethod(host_, method("start", "(Ljava/lang/String;Ljava/lang/String;II)V"),
                                    folder, assets, kWidth, kHeight);
-        expectNoJavaException();
+        returned();
         env_->DeleteLocalRef(folder);
         env_->DeleteLocalRef(assets);
         started_ = true;
@@ -96,41 +104,41 @@ protected:
 
     bool drawFrames(int n) {
         jboolean going = env_->CallStaticBooleanMethod(host_, method("drawFrames", "(I)Z"), n);
-        expectNoJavaException();
+        returned();
         return going == JNI_TRUE;
     }
 
     void drawFrameAgain() {
         env_->CallStaticBooleanMethod(host_, method("drawFrameAgain", "()Z"));
-        expectNoJavaException();
+        returned();
     }
 
     void call(const char* name) {
         env_->CallStaticVoidMethod(host_, method(name, "()V"));
-        expectNoJavaException();
+        returned();
     }
 
     void keep(int slot) {
         env_->CallStaticVoidMethod(host_, method("keep", "(I)V"), slot);
-        expectNoJavaException();
+        returned();
     }
 
     void touch(Phase phase, int id, Vec2 view) {
         env_->CallStaticVoidMethod(host_, method("touch", "(IIFF)V"), phase, id, view.x, view.y);
-        expectNoJavaException();
+        returned();
     }
 
     // A key's down and up, queued onto the GL thread; true when the game took both.
     bool key(int keyCode) {
         jboolean taken = env_->CallStaticBooleanMethod(host_, method("key", "(I)Z"), keyCode);
-        expectNoJavaException();
+        returned();
         return taken == JNI_TRUE;
     }
 
     bool onAnotherThread(Phase phase, int id, Vec2 view) {
         jboolean drew = env_->CallStaticBooleanMethod(host_, method("onAnotherThread", "(IIFF)Z"), phase, id,
                                                       view.x, view.y);
-        expectNoJavaException();
+        returned();
         return drew == JNI_TRUE;
     }
 

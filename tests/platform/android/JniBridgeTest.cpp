@@ -60,7 +60,10 @@ protected:
         jmethodID call = env_->GetStaticMethodID(
             jvm::probe(), newThread ? "callNativeOnNewThread" : "callNative", "(Ljava/lang/String;)V");
         jstring text = env_->NewStringUTF(name);
+        // The host's thread, if any, sees what this one did, and this one what it did.
+        jvm::handOff();
         env_->CallStaticVoidMethod(jvm::probe(), call, text);
+        jvm::handOff();
         expectNoJavaException();
         env_->DeleteLocalRef(text);
     }

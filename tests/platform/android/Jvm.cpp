@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 extern "C" {
 void Java_com_quillarbo_brightcupsgardens_AppActivity_initGameViaNative(JNIEnv*, jclass);
 void Java_com_quillarbo_brightcupsgardens_AppActivity_myCppFunction(JNIEnv*, jclass);
@@ -42,6 +44,12 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace jvm {
 namespace {
+
+std::mutex baton;
+
+void handOffNative(JNIEnv*, jclass) {
+    handOff();
+}
 
 JavaVM* theVm = nullptr;
 JNIEnv* theEnv = nullptr;
@@ -113,6 +121,8 @@ public:
         theProbe = static_cast<jclass>(
             theEnv->NewGlobalRef(theEnv->FindClass("com/quillarbo/brightcupsgardens/HostProbe")));
         ASSERT_TRUE(theProbe);
+        const JNINativeMethod probeNatives[] = {entry("handOff", "()V", &handOffNative)};
+        ASSERT_EQ(theEnv->RegisterNatives(theProbe, probeNatives, 1), JNI_OK);
         registerGameNatives(theEnv);
         testgl::registerNatives(theEnv);
     }
@@ -129,6 +139,10 @@ public:
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 } // namespace
+
+void handOff() {
+    std::lock_guard lock(baton);
+}
 
 JavaVM* vm() {
     return theVm;

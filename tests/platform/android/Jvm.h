@@ -17,6 +17,10 @@ JNIEnv* env();
 // com.quillarbo.brightcupsgardens.HostProbe.
 jclass probe();
 
+// The lock HostProbe.handOff takes: the test takes it around its calls into Java code that runs
+// on threads of its own, so that what those threads did is seen as done before.
+void handOff();
+
 // Fails the test on a Java exception left pending, with its description.
 void expectNoJavaException();
 

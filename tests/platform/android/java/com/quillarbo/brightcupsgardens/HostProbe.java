@@ -33,6 +33,11 @@ final class HostProbe {
 
     static int threadCount() { return Thread.activeCount(); }
 
+    // Takes and gives back a lock of the test program's own. A Java thread calls it when it begins
+    // and ends its work for the test, and the test around its calls into Java: the VM's own
+    // hand-overs (a join, a future) are out of ThreadSanitizer's sight, this one is not.
+    static native void handOff();
+
     static void callNative(String name) {
         switch (name) {
         case "initGameViaNative":
@@ -68,11 +73,13 @@ final class HostProbe {
     static void callNativeOnNewThread(String name) throws Throwable {
         Throwable[] thrown = new Throwable[1];
         Thread thread = new Thread(() -> {
+            handOff();
             try {
                 callNative(name);
             } catch (Throwable t) {
                 thrown[0] = t;
             }
+            handOff();
         }, "host-thread");
         thread.start();
         thread.join();

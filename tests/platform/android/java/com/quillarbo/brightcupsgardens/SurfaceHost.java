@@ -30,7 +30,14 @@ final class SurfaceHost {
     // What the GL thread does with a queued event: runs it, in order; the caller waits for it.
     private static <T> T onGlThread(Callable<T> work) throws Throwable {
         try {
-            return glThread.submit(work).get();
+            return glThread.submit(() -> {
+                HostProbe.handOff();
+                try {
+                    return work.call();
+                } finally {
+                    HostProbe.handOff();
+                }
+            }).get();
         } catch (ExecutionException e) {
             throw e.getCause();
         }
@@ -144,12 +151,14 @@ final class SurfaceHost {
         boolean[] drew = new boolean[1];
         Throwable[] thrown = new Throwable[1];
         Thread other = new Thread(() -> {
+            HostProbe.handOff();
             try {
                 touchNow(phase, id, x, y);
                 drew[0] = AppActivity.nativeDrawFrame(frameTime(frame + 1));
             } catch (Throwable t) {
                 thrown[0] = t;
             }
+            HostProbe.handOff();
         }, "ui-thread");
         other.start();
         other.join();
