@@ -28,13 +28,12 @@ struct BlockPlace {
     int orientation, location;
     Vec2 design;
 };
-// Where the banner block sits, by deviceOrientation (1 landscape, 2 portrait) and
-// bannerAdLocation (1 top, 2 bottom), in design points.
+// Where the banner block sits, by deviceOrientation and bannerAdLocation, in design points.
 constexpr BlockPlace kBlockPlaces[] = {
-    {1, 1, {512, 717}},
-    {1, 2, {512, 50}},
-    {2, 1, {384, 973}},
-    {2, 2, {384, 50}},
+    {kOrientationLandscape, kBannerAtTop, {512, 717}},
+    {kOrientationLandscape, kBannerAtBottom, {512, 50}},
+    {kOrientationPortrait, kBannerAtTop, {384, 973}},
+    {kOrientationPortrait, kBannerAtBottom, {384, 50}},
 };
 
 } // namespace
@@ -56,15 +55,16 @@ MyAds::MyAds()
       visibleOrigin(engine::Director::get().visibleOrigin()) {}
 
 void MyAds::init() {
-    design = DesignSpace::of(visibleSize,
-                             deviceOrientation == 1 ? DesignSpace::kLandscape : DesignSpace::kPortrait);
+    design =
+        DesignSpace::of(visibleSize, deviceOrientation == kOrientationLandscape ? DesignSpace::kLandscape
+                                                                                : DesignSpace::kPortrait);
     scaleX = design.scaleX;
     scaleY = design.scaleY;
     scaleAverage = design.scaleAverage;
     scaleMin = design.scaleMin;
 
-    bannerBlock = addChild(
-        engine::Sprite::create(deviceOrientation == 1 ? "block_landscape.png" : "block_portraint.png"));
+    bannerBlock = addChild(engine::Sprite::create(
+        deviceOrientation == kOrientationLandscape ? "block_landscape.png" : "block_portraint.png"));
     bannerBlock->setScale(scaleX, scaleY);
     for (const auto& place : kBlockPlaces)
         if (place.orientation == deviceOrientation && place.location == bannerAdLocation)

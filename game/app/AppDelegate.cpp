@@ -37,10 +37,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Fixed for the whole run: the house ads and the promotion pop-ups pick their pictures by it.
     engine::Size size = director.visibleSize();
     if (size.width / size.height > 1) {
-        deviceOrientation = 1;
+        deviceOrientation = kOrientationLandscape;
         engine::log("main", "Landscape");
     } else {
-        deviceOrientation = 2;
+        deviceOrientation = kOrientationPortrait;
         engine::log("main", "Portrait");
     }
 

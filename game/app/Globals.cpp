@@ -10,13 +10,13 @@ constexpr const char* kHostActivityClass = "com/quillarbo/brightcupsgardens/AppA
 }
 
 int LevelNumber = 0;
-int indexScene = 0;
+int indexScene = kSceneTitle;
 int deviceOrientation = 0;
 int RingIndex = 0;
 int AlertIndex = 0;
 int AlertIndexEx = 0;
 int AlertIndex_MoreGame = 0;
-int isWebPosterLoaded = 3;
+int isWebPosterLoaded = kPosterHandled;
 int isLoadedAllImageFromServer = 0;
 bool isLoadMoreGames = false;
 bool isSplash = true;
@@ -29,7 +29,7 @@ int isPlayGoogleAccountIndex = 1;
 int BannerNo = 1;
 int WhichGame = 0;
 int BannerSec = 0;
-int bannerAdLocation = 2;
+int bannerAdLocation = kBannerAtBottom;
 int AccountNo = 1;
 int CallCount = 16;
 
@@ -48,13 +48,13 @@ std::string InternetClassName = kHostActivityClass;
 
 void resetGlobals() {
     LevelNumber = 0;
-    indexScene = 0;
+    indexScene = kSceneTitle;
     deviceOrientation = 0;
     RingIndex = 0;
     AlertIndex = 0;
     AlertIndexEx = 0;
     AlertIndex_MoreGame = 0;
-    isWebPosterLoaded = 3;
+    isWebPosterLoaded = kPosterHandled;
     isLoadedAllImageFromServer = 0;
     isLoadMoreGames = false;
     isSplash = true;
@@ -67,7 +67,7 @@ void resetGlobals() {
     BannerNo = 1;
     WhichGame = 0;
     BannerSec = 0;
-    bannerAdLocation = 2;
+    bannerAdLocation = kBannerAtBottom;
     AccountNo = 1;
     CallCount = 16;
     webStrIconURL = {};

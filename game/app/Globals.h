@@ -19,7 +19,13 @@ using WebTextures = std::array<std::shared_ptr<engine::Texture>, kWebEntries>;
 
 extern int LevelNumber;
 extern int indexScene;
+// indexScene: the title screen, or a cooking step or the final photo screen entered since.
+inline constexpr int kSceneTitle = 0;
+inline constexpr int kScenePastTitle = 1;
 extern int deviceOrientation;
+// deviceOrientation, fixed at start; 0 before it.
+inline constexpr int kOrientationLandscape = 1;
+inline constexpr int kOrientationPortrait = 2;
 extern int RingIndex;
 // The pop-up handshake: what a pop-up leaves in RingIndex as it goes, for the screen below to
 // pick up in its per-frame check and reset to 0.
@@ -29,6 +35,10 @@ extern int AlertIndex;
 extern int AlertIndexEx;
 extern int AlertIndex_MoreGame;
 extern int isWebPosterLoaded;
+// isWebPosterLoaded: the title's poster is up, none came or it closed, or the title handled that.
+inline constexpr int kPosterUp = 1;
+inline constexpr int kPosterGone = 2;
+inline constexpr int kPosterHandled = 3;
 extern int isLoadedAllImageFromServer;
 extern bool isLoadMoreGames;
 extern bool isSplash;
@@ -44,6 +54,8 @@ extern int BannerNo;
 extern int WhichGame;
 extern int BannerSec;
 extern int bannerAdLocation;
+inline constexpr int kBannerAtTop = 1;
+inline constexpr int kBannerAtBottom = 2;
 extern int AccountNo;
 extern int CallCount;
 

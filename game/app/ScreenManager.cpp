@@ -40,7 +40,7 @@ void showAtOnce(std::shared_ptr<engine::Scene> scene) {
 }
 
 void enterStep(int step, ScreenManager::SceneFactory factory, const char* name) {
-    indexScene = 1;
+    indexScene = kScenePastTitle;
     LevelNumber = step;
     removeUnusedTextures();
     if (auto scene = build(factory, name))

@@ -198,7 +198,7 @@ void RingAlertExtra::buildStepFinished() {
 
 void RingAlertExtra::buildExit() {
     log(kLogTag, "ex-init1");
-    addBoard(indexScene == 0 ? "Alert_Exit2.png" : "Alert_Exit.png", scaleMin);
+    addBoard(indexScene == kSceneTitle ? "Alert_Exit2.png" : "Alert_Exit.png", scaleMin);
     log(kLogTag, "ex-init2");
     popBoard();
 }
@@ -230,8 +230,8 @@ void RingAlertExtra::addMenuItem() {
 
     std::span<const ButtonPlace> places;
     if (variant == kExit)
-        places =
-            indexScene == 0 ? std::span<const ButtonPlace>(kOnTitle) : std::span<const ButtonPlace>(kInStep);
+        places = indexScene == kSceneTitle ? std::span<const ButtonPlace>(kOnTitle)
+                                           : std::span<const ButtonPlace>(kInStep);
     else if (variant == kVideoOffer)
         places = kVideo;
 

@@ -191,7 +191,8 @@ std::optional<PosterEntry> readPoster(const std::string& json, int turn, int ori
     const auto& last = list->value[list->value.Size() - 1];
     if (!last.IsObject())
         return std::nullopt;
-    const char* picture = textMember(last, orientation == 1 ? "bannerlandscape" : "bannerportrait");
+    const char* picture =
+        textMember(last, orientation == kOrientationLandscape ? "bannerlandscape" : "bannerportrait");
     const char* link = textMember(last, "ituneslink");
     if (!picture || !link)
         return std::nullopt;

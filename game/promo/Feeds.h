@@ -89,7 +89,7 @@ inline constexpr const char* kNewGamePath = "/webservice/api/singlegame/28";
 inline constexpr const char* kNewGameFile = "singlegame.json";
 bool loadNewGame(const std::string& text);
 
-// The poster of `turn` for the orientation (1 landscape, else portrait): the last element of
+// The poster of `turn` for the orientation (a deviceOrientation value): the last element of
 // "banner<turn>". Nothing when the document or the element is of the wrong shape.
 std::optional<PosterEntry> readPoster(const std::string& text, int turn, int orientation);
 

@@ -9,7 +9,7 @@
 namespace promo {
 
 bool isLandscape() {
-    return deviceOrientation == 1;
+    return deviceOrientation == kOrientationLandscape;
 }
 
 DesignSpace designSpace() {

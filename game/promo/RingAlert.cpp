@@ -175,7 +175,7 @@ void RingAlert::loadDataWithRapidJson(const HttpResponse&) {
     settings().setString(key, webPosterGameLink);
 
     if (stored == webPosterGameLink && settings().getBool(keys::isWebPosterLoadedInCache(turn))) {
-        isWebPosterLoaded = 1;
+        isWebPosterLoaded = kPosterUp;
         showSavedCopy(turn);
         return;
     }
@@ -210,7 +210,7 @@ void RingAlert::onPicture(const HttpResponse& response) {
         log(kLogTag, "the poster picture did not come");
         return;
     }
-    isWebPosterLoaded = 1;
+    isWebPosterLoaded = kPosterUp;
     promo::showPicture(*poster, std::move(picture));
     poster->setVisible(true);
     showPoster();
@@ -289,7 +289,7 @@ void RingAlert::onwebClose(ImageButton*) {
 void RingAlert::onwebCloseDelay() {
     RingIndex = kRingClosed;
     if (variant != kSavedPoster)
-        isWebPosterLoaded = 2;
+        isWebPosterLoaded = kPosterGone;
     unscheduleAllCallbacks();
     AlertIndex = 0;
     Director::get().resume();

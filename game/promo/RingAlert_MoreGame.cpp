@@ -87,7 +87,7 @@ void RingAlert_MoreGame::init() {
     unscheduleAllCallbacks();
     AlertIndex_MoreGame = 0;
     RingIndex = kRingClosed;
-    isWebPosterLoaded = 2;
+    isWebPosterLoaded = kPosterGone;
     Director::get().resume();
     removeLayer();
     messageBox("Please check your internet connection and try again", "No connection to store");
@@ -135,7 +135,7 @@ void RingAlert_MoreGame::onFeed(const HttpResponse& response) {
         }
         AlertIndex_MoreGame = 0;
         RingIndex = kRingClosed;
-        isWebPosterLoaded = 2;
+        isWebPosterLoaded = kPosterGone;
         return;
     }
     log(kLogTag, "Http Test, dump data: ");
@@ -322,7 +322,7 @@ void RingAlert_MoreGame::onwebClose(ImageButton*) {
 void RingAlert_MoreGame::onwebCloseDelay() {
     RingIndex = kRingClosed;
     if (AlertIndex_MoreGame != RingAlert::kSavedPoster)
-        isWebPosterLoaded = 2;
+        isWebPosterLoaded = kPosterGone;
     unscheduleAllCallbacks();
     AlertIndex_MoreGame = 0;
     Director::get().resume();

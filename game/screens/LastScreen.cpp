@@ -72,7 +72,7 @@ std::shared_ptr<LastScreen> LastScreen::create() {
 }
 
 void LastScreen::init() {
-    indexScene = 1;
+    indexScene = kScenePastTitle;
     auto& director = Director::get();
     visibleSize = director.visibleSize();
     visibleOrigin = director.visibleOrigin();

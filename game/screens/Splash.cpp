@@ -63,7 +63,7 @@ std::shared_ptr<Splash> Splash::create() {
 }
 
 void Splash::init() {
-    indexScene = 0;
+    indexScene = kSceneTitle;
     design = DesignSpace::of(Director::get().visibleSize());
     scaleX = design.scaleX;
     scaleY = design.scaleY;
@@ -212,7 +212,7 @@ void Splash::DelayTask(int n) {
 }
 
 void Splash::Next_Wait() {
-    isWebPosterLoaded = 3;
+    isWebPosterLoaded = kPosterHandled;
     ScreenManager::onDonut_Level1();
 }
 
@@ -351,10 +351,10 @@ void Splash::checkSchedule(float) {
         if (playEnabled && !popUpStillOpen())
             TouchStatus(true);
     }
-    if (isWebPosterLoaded == 1 && menu->isEnabled())
+    if (isWebPosterLoaded == kPosterUp && menu->isEnabled())
         TouchStatus(false);
-    if (isWebPosterLoaded == 2 && playEnabled) {
-        isWebPosterLoaded = 3;
+    if (isWebPosterLoaded == kPosterGone && playEnabled) {
+        isWebPosterLoaded = kPosterHandled;
         if (!menu->isEnabled() && !popUpStillOpen())
             TouchStatus(true);
     }

@@ -119,6 +119,7 @@ private:
     void openPoster();
     engine::Node* openMoreGames();
     void openGamePopup(int variant);
+    void onNewGameFeed(const engine::HttpResponse& response);
     void onNewGamePicture(const engine::HttpResponse& response);
     // The frame shown, its icon fitted to the default picture's box.
     void showNewGamePicture(const std::shared_ptr<engine::Texture>& texture);

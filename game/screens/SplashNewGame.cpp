@@ -5,7 +5,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/net/HttpClient.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/system/Log.h"
@@ -44,19 +43,18 @@ void Splash::requestNewGameIconWeb() {
 
     if (!AdmobHelper::isInternetConnected())
         return;
-    HttpClient::get().send(
-        promo::endpoint(promo::kNewGamePath), promo::kRequestTag,
-        [this](const HttpResponse& response) {
-            if (!isShowing())
-                return;
-            if (!response.succeeded()) {
-                promo::logFeedFailure(response);
-                return;
-            }
-            log(kLogTag, "%s", "");
-            writeFileFromRequest(response, promo::kNewGameFile);
-        },
-        weak_from_this());
+    promo::request(promo::endpoint(promo::kNewGamePath), this, &Splash::onNewGameFeed);
+}
+
+void Splash::onNewGameFeed(const HttpResponse& response) {
+    if (!isShowing())
+        return;
+    if (!response.succeeded()) {
+        promo::logFeedFailure(response);
+        return;
+    }
+    log(kLogTag, "%s", "");
+    writeFileFromRequest(response, promo::kNewGameFile);
 }
 
 void Splash::writeFileFromRequest(const HttpResponse& response, const std::string& name) {
@@ -73,9 +71,7 @@ void Splash::loadDataWithRapidJson(const HttpResponse&) {
 void Splash::getProfilePictureFromServer(const std::string& link) {
     log(kLogTag, "%s", link.c_str());
     pendingPictureLink = link;
-    HttpClient::get().send(
-        link, promo::kRequestTag, [this](const HttpResponse& response) { onNewGamePicture(response); },
-        weak_from_this());
+    promo::request(link, this, &Splash::onNewGamePicture);
 }
 
 void Splash::onNewGamePicture(const HttpResponse& response) {
