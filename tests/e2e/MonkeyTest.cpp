@@ -26,6 +26,7 @@
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
+#include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 #include "tests/support/GameTest.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -124,6 +125,8 @@ const char* sceneName(Scene* scene) {
         return "Donut_Level3";
     if (dynamic_cast<Donut_Level4*>(top))
         return "Donut_Level4";
+    if (dynamic_cast<LastScreen*>(top))
+        return "LastScreen";
     return "other";
 }
 
@@ -501,18 +504,35 @@ protected:
             tapAt(centreInWorld(frame->menuButton));
             EXPECT_NE(frame->isMenuOpen, open) << sceneName(scene) << ": the menu is dead";
             runFor(1);
+        } else if (auto* last = dynamic_cast<LastScreen*>(top)) {
+            EXPECT_TRUE(last->menu->isEnabled()) << "final photo screen menu left off";
+            EXPECT_TRUE(last->touchListener->isEnabled()) << "final photo screen touch left off";
+            // Saving still writes the photo and asks the host.
+            const int saves = recordingHost().count("SaveImageAndroidJNI");
+            tapAt(centreInWorld(last->saveButton));
+            runFor(1);
+            EXPECT_EQ(recordingHost().count("SaveImageAndroidJNI"), saves + 1) << "the save button is dead";
         } else {
             ADD_FAILURE() << "unknown screen " << sceneName(scene);
         }
     }
 
-    // The way out: a step's exit now leads to the title screen, the title's yes ends the game.
+    // The way out: a step's exit now leads to the title screen, the title's yes ends the game,
+    // the final photo screen's home button leads to the title.
     void leave() {
         isAvail = false;
         for (int attempt = 0; attempt < 6 && !Director::get().hasEnded(); ++attempt) {
             for (int tries = 0; tries < 20 && !openPopUps().empty(); ++tries) {
                 closeAPopUp(openPopUps().front());
                 runFor(3);
+            }
+            // The final photo screen has no back key: its home button is the way to the title,
+            // whose back key answers once it has come alive.
+            if (auto* last =
+                    dynamic_cast<LastScreen*>(Director::get().runningScene()->children().front().get())) {
+                tapAt(centreInWorld(last->homeButton));
+                runFor(15);
+                continue;
             }
             backKey();
             runFor(1);
