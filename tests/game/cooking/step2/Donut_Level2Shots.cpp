@@ -1,0 +1,44 @@
+#include "tests/support/CookingTest.h"
+
+#include "game/cooking/step2/Donut_Level2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Moments of the dough step's opening to look at by eye (DK_SHOTS=dir): the flour falling from
+// the spoon and the bowl tipping the dough out, in seconds after the intro closed.
+struct Moment {
+    const char* name;
+    double at;
+};
+constexpr Moment kMoments[] = {{"flour", 1.6}, {"bowl-tipped", 4.4}, {"dough-out", 5.1}};
+
+class Donut_Level2Shots : public testsupport::CookingTest {};
+
+TEST_F(Donut_Level2Shots, TheOpeningAtTwoShapesOfScreen) {
+    const char* dir = std::getenv("DK_SHOTS");
+    if (!dir)
+        GTEST_SKIP() << "set DK_SHOTS=dir to write the screenshots";
+    for (engine::Size size : {engine::Size{768, 1024}, engine::Size{1080, 1920}}) {
+        useSize(size.width, size.height);
+        enterStep<Donut_Level2>();
+        closeIntro();
+        double now = 0;
+        for (const Moment& m : kMoments) {
+            runFor(m.at - now - kFrame);
+            now = m.at;
+            enableDrawing();
+            frames(1);
+            const std::string file = std::string(dir) + "/step2-" + m.name + "-" +
+                                     std::to_string(static_cast<int>(size.width)) + "x" +
+                                     std::to_string(static_cast<int>(size.height)) + ".png";
+            EXPECT_TRUE(saveScreenshot(file)) << file;
+        }
+    }
+}
+
+} // namespace
