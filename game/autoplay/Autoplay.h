@@ -32,6 +32,9 @@ public:
     // After the step has drawn its frame: writes the shot the player asked for.
     void afterStep();
 
+    // The frame about to be stepped is one the player wants a shot of.
+    bool wantsShot() const { return play_ && play_->wantsShot() && !setup_.shotsDir.empty(); }
+
     bool finished() const { return finished_; }
     int exitStatus() const { return status_; }
     // The last line it said: where it stopped or got stuck.

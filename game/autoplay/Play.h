@@ -49,6 +49,7 @@ public:
     Status frame(double now);
     // The shot the last frame asked for, taken once; empty when none.
     std::string takeShot();
+    bool wantsShot() const { return !shot_.empty(); }
     // Where the player got stuck.
     const std::string& stuckAt() const { return stuckAt_; }
     // What the run reached when the player finished it.

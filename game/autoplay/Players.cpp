@@ -1,6 +1,7 @@
 #include "game/autoplay/Players.h"
 
 #include "engine/core/Node.h"
+#include "game/cooking/step1/Donut_Level1.h"
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step4/Donut_Level4.h"
@@ -17,6 +18,7 @@ namespace {
 // One row a screen, keyed by its layer's class. Each later screen adds its row and its file.
 const Player kPlayers[] = {
     {&typeid(Splash), "Splash", &playSplash},
+    {&typeid(Donut_Level1), "Donut_Level1", &playStep1},
     {&typeid(Donut_Level2), "Donut_Level2", &playStep2},
     {&typeid(Donut_Level3), "Donut_Level3", &playStep3},
     {&typeid(Donut_Level4), "Donut_Level4", &playStep4},

@@ -23,6 +23,7 @@ const Player* playerFor(const engine::Node& layer);
 
 // The players, one a file.
 void playSplash(Play& play, engine::Node& layer);
+void playStep1(Play& play, engine::Node& layer);
 void playStep2(Play& play, engine::Node& layer);
 void playStep3(Play& play, engine::Node& layer);
 void playStep4(Play& play, engine::Node& layer);

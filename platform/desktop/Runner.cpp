@@ -136,16 +136,23 @@ private:
     ScriptPlayer& player_;
 };
 
-// The game playing itself; it ends the run when it stops.
+// The game playing itself; it ends the run when it stops. Headless, with no one watching, it
+// draws only the frames it keeps as shots: a play-through is thousands of frames.
 class AutoplayDriver : public FrameDriver {
 public:
-    explicit AutoplayDriver(Autoplay& autoplay) : autoplay_(autoplay) {}
-    void beforeStep(double) override { autoplay_.beforeStep(); }
+    AutoplayDriver(Autoplay& autoplay, bool drawOnlyShots)
+        : autoplay_(autoplay), drawOnlyShots_(drawOnlyShots) {}
+    void beforeStep(double) override {
+        autoplay_.beforeStep();
+        if (drawOnlyShots_)
+            engine::Director::get().setDrawingEnabled(autoplay_.wantsShot());
+    }
     void afterStep() override { autoplay_.afterStep(); }
     bool ended() const override { return autoplay_.finished(); }
 
 private:
     Autoplay& autoplay_;
+    bool drawOnlyShots_;
 };
 
 void runHeadless(const DesktopOptions& o, HeadlessGl& gl, FrameDriver* driver) {
@@ -229,7 +236,7 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
                 std::filesystem::create_directories(o.shotsDir);
             autoplay.emplace(Autoplay::Setup{
                 o.shotsDir, [&renderer](const std::string& path) { return saveScreenshot(renderer, path); }});
-            driver = std::make_unique<AutoplayDriver>(*autoplay);
+            driver = std::make_unique<AutoplayDriver>(*autoplay, o.headless);
         } else if (script) {
             player.emplace(std::move(script->events), director.visibleSize(), sink);
             driver = std::make_unique<ScriptDriver>(*player);
@@ -252,7 +259,8 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
                 redraw(renderer);
         } else {
             runHeadless(o, *gl, driver.get());
-            if (director.frames() == 0)
+            // Autoplay drew only its shots: the last frame is drawn now for --screenshot.
+            if (director.frames() == 0 || autoplay)
                 redraw(renderer);
         }
         if (!o.screenshot.empty() && !saveScreenshot(renderer, o.screenshot))

@@ -25,8 +25,8 @@ struct Size {
 };
 
 // The screen where the players end for now, and the shots a run must leave on the way.
-constexpr const char* kStopsAt = "Donut_Level1";
-const std::vector<std::string> kShots = {"title"};
+constexpr const char* kStopsAt = "Donut_Level2";
+const std::vector<std::string> kShots = {"title", "step1-sugar", "step1-egg", "step1-mixer", "step1-done"};
 
 class AutoplayRun : public ::testing::TestWithParam<Size> {
 protected:
