@@ -24,8 +24,9 @@ struct Size {
     int width, height;
 };
 
-// The screen where the players end for now, and the shots a run must leave on the way.
-constexpr const char* kStopsAt = "Donut_Level2";
+// A screen the run must reach, and the shots it must leave on the way. Later screens' players
+// take the run further; it ends with status 0 where the players end.
+constexpr const char* kReaches = "Donut_Level2";
 const std::vector<std::string> kShots = {"title", "step1-sugar", "step1-egg", "step1-mixer", "step1-done"};
 
 class AutoplayRun : public ::testing::TestWithParam<Size> {
@@ -68,14 +69,14 @@ protected:
     std::string folder_;
 };
 
-TEST_P(AutoplayRun, PlaysThroughToTheFirstScreenWithoutAPlayer) {
+TEST_P(AutoplayRun, PlaysFromTheTitleIntoStepTwoWithItsShots) {
     const Size size = GetParam();
     const std::string shots = folder_ + "shots";
     ASSERT_EQ(run({"--headless", "--autoplay", "--shots", shots, "--size", size.text, "--offline", "--seed",
                    "3", "--data", folder_ + "data", "--assets", DK_PACK_DIR}),
               0)
         << output();
-    EXPECT_NE(output().find(std::string("autoplay: reached ") + kStopsAt), std::string::npos) << output();
+    EXPECT_NE(output().find(std::string("playing ") + kReaches), std::string::npos) << output();
     for (const std::string& name : kShots) {
         engine::Image shot = engine::Image::fromFile(shots + "/" + name + ".png");
         EXPECT_EQ(shot.width(), size.width) << name;
