@@ -43,6 +43,9 @@ constexpr ZOrderRow kZOrders[] = {
     {RingAlertExtra::kStepFinished, 55},
 };
 constexpr int kDefaultZOrder = 101;
+// Variants from this one on lay no dimmer over the screen.
+constexpr int kFirstUndimmedVariant = 200;
+constexpr int kDimmerOpacity = 180;
 
 struct BuildRow {
     int variant;
@@ -107,11 +110,11 @@ void RingAlertExtra::init() {
     scaleY = design.scaleY;
     scaleMin = design.scaleMin;
 
-    if (variant < 200) {
+    if (variant < kFirstUndimmedVariant) {
         dimmer = addChild(Sprite::create("black_screen.png"));
         dimmer->setPosition(design.screen(384, 512));
         dimmer->setScale(scaleX, scaleY);
-        dimmer->setOpacity(180);
+        dimmer->setOpacity(kDimmerOpacity);
         if (inStep4)
             dimmer->setGlobalZOrder(2);
     }
