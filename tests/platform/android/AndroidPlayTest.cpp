@@ -128,6 +128,29 @@ protected:
         returned();
     }
 
+    // One move or cancel event of several pointers, as MotionEvent reports them.
+    void moveTogether(const std::vector<int>& ids, const std::vector<Vec2>& views) {
+        together(kMove, ids, views);
+    }
+    void cancelTogether(const std::vector<int>& ids, const std::vector<Vec2>& views) {
+        together(kCancel, ids, views);
+    }
+    void together(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& views) {
+        const auto n = static_cast<jsize>(ids.size());
+        jintArray idArray = env_->NewIntArray(n);
+        jfloatArray xs = env_->NewFloatArray(n), ys = env_->NewFloatArray(n);
+        env_->SetIntArrayRegion(idArray, 0, n, ids.data());
+        for (jsize i = 0; i < n; ++i) {
+            env_->SetFloatArrayRegion(xs, i, 1, &views[static_cast<size_t>(i)].x);
+            env_->SetFloatArrayRegion(ys, i, 1, &views[static_cast<size_t>(i)].y);
+        }
+        env_->CallStaticVoidMethod(host_, method("touchTogether", "(I[I[F[F)V"), phase, idArray, xs, ys);
+        returned();
+        env_->DeleteLocalRef(idArray);
+        env_->DeleteLocalRef(xs);
+        env_->DeleteLocalRef(ys);
+    }
+
     // A key's down and up, queued onto the GL thread; true when the game took both.
     bool key(int keyCode) {
         jboolean taken = env_->CallStaticBooleanMethod(host_, method("key", "(I)Z"), keyCode);
@@ -245,6 +268,18 @@ TEST_F(AndroidPlayTest, PlaysFromTheTitleIntoStepOneThroughTheNatives) {
 
     Splash* title = untilPlayIsAlive();
     ASSERT_TRUE(title);
+
+    // A finger down and moving, in view pixels from the top-left, arrives in world points from
+    // the bottom-left; the move event carries a pointer that was never down, which goes nowhere;
+    // a cancel takes the finger away without a tap.
+    touch(kDown, 7, {900, 620});
+    moveTogether({7, 9}, {{880, 600}, {10, 10}});
+    drawFrames(1);
+    EXPECT_TRUE(logged("began: X= 900.000000  and  Y=1300.000000"));
+    EXPECT_TRUE(logged("Move: X= 880.000000  and  Y=1320.000000"));
+    EXPECT_FALSE(logged("Y=1910.000000"));
+    cancelTogether({7}, {{880, 600}});
+    drawFrames(1);
 
     // The back key is the game's, the volume keys the host's. On the title it asks the host
     // whether an interstitial is there and opens the exit question, which "No" closes.

@@ -124,6 +124,17 @@ final class SurfaceHost {
         onGlThread(() -> touchNow(phase, id, x, y));
     }
 
+    // An ACTION_MOVE or ACTION_CANCEL with every pointer of the event, queued onto the GL thread.
+    static void touchTogether(int phase, int[] ids, float[] xs, float[] ys) throws Throwable {
+        onGlThread(() -> {
+            if (phase == MOVE)
+                AppActivity.nativeTouchesMove(ids, xs, ys);
+            else
+                AppActivity.nativeTouchesCancel(ids, xs, ys);
+            return null;
+        });
+    }
+
     // The activity's onKeyDown and onKeyUp, queued onto the GL thread; true when the game took
     // both (else the activity lets Android have the key).
     static boolean key(int keyCode) throws Throwable {
