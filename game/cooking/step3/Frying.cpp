@@ -10,6 +10,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/MenuItemImage.h"
 #include "game/cooking/Celebrations.h"
+#include "game/cooking/CueTable.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step3/FryingTables.h"
 
@@ -19,7 +20,17 @@ using namespace frying;
 namespace {
 
 constexpr const char* kFryLoop = "fry_donut.mp3";
-constexpr const char* kReadyDing = "fry_ready.mp3";
+
+// DelaySound: the ready ding; a row without a file stops every effect.
+constexpr SoundCue kSounds[] = {{Donut_Level3::kSoundReady, "fry_ready.mp3"}, {Donut_Level3::kSoundStopAll}};
+
+// ChangeTag: the stage a donut's tag becomes.
+struct StageChange {
+    int number;
+    DonutStage stage;
+};
+constexpr StageChange kStageChanges[] = {{Donut_Level3::kBecomeReady, DonutStage::kReady},
+                                         {Donut_Level3::kBecomeOverdone, DonutStage::kOverdone}};
 constexpr const char* kSmoke = "smoke.plist";
 constexpr int kParticleFirework = 2;
 constexpr int kParticleFinish = 5;
@@ -72,10 +83,9 @@ void Donut_Level3::refillLeftPlate(int dropped) {
 }
 
 void Donut_Level3::ChangeTag(Sprite* sprite, int type) {
-    if (type == kBecomeReady)
-        sprite->setTag(static_cast<int>(DonutStage::kReady));
-    else if (type == kBecomeOverdone)
-        sprite->setTag(static_cast<int>(DonutStage::kOverdone));
+    for (const auto& row : kStageChanges)
+        if (row.number == type)
+            sprite->setTag(static_cast<int>(row.stage));
 }
 
 void Donut_Level3::Changeimage(Sprite* sprite, int index) {
@@ -91,10 +101,7 @@ void Donut_Level3::Changeimage(Sprite* sprite, int index) {
 }
 
 void Donut_Level3::DelaySound(int id) {
-    if (id == kSoundReady)
-        audio().playEffect(kReadyDing);
-    else if (id == kSoundStopAll)
-        audio().stopAllEffects();
+    playCue(cueFor(kSounds, id));
 }
 
 void Donut_Level3::DelayTask(int n) {
