@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "engine/render/Renderer.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
@@ -399,6 +400,27 @@ TEST_F(ScrollViewTest, DrawsItsChildrenOnlyInsideTheView) {
         EXPECT_TRUE(red(static_cast<int>(in.x), static_cast<int>(in.y))) << in.x << "," << in.y;
     for (Vec2 out : {Vec2{8, 32}, Vec2{56, 32}, Vec2{32, 8}, Vec2{32, 56}, Vec2{14, 14}, Vec2{50, 50}})
         EXPECT_FALSE(red(static_cast<int>(out.x), static_cast<int>(out.y))) << out.x << "," << out.y;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, ALongStripDrawsOnlyWhatReachesIntoTheView) {
+    useSize(320, 160);
+    enableDrawing();
+    auto* strip = scene->addChild(ScrollView::create(ScrollView::Direction::Horizontal));
+    strip->setContentSize({300, 100});
+    strip->setInnerContainerSize({1000, 100});
+    // Ten pictures of their own, a draw each: three and the edge of a fourth lie in the view.
+    for (int i = 0; i < 10; ++i) {
+        auto* tile = strip->innerContainer()->addChild(
+            engine::Sprite::create(picture("tile" + std::to_string(i), 100, 100)));
+        tile->setPosition(100.0f * static_cast<float>(i) + 50, 50);
+    }
+    frames(1);
+    EXPECT_LE(engine::Renderer::active()->drawCalls(), 5) << "four tiles and the view's own quad";
+    EXPECT_GT(screen().pixel(150, 100)[0], 200) << "the tiles in view are drawn";
 }
 
 } // namespace
