@@ -208,8 +208,9 @@ TEST_F(Donut_Level2Test, FourteenStepsRollTheDoughFlatHoweverManyStrokes) {
             for (int n = 0; n < plan[k]; ++n) {
                 rollOn(s, 1);
                 EXPECT_TRUE(shows(s->dough, kPictureAt[s->rollCount])) << s->rollCount;
-                if (!last || n + 1 < plan[k])
+                if (!last || n + 1 < plan[k]) {
                     EXPECT_TRUE(s->doughGrid->gridActive());
+                }
             }
             release();
             if (last)
