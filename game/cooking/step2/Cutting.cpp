@@ -17,11 +17,10 @@ constexpr const char* kBackSound = "tool_back_to_place.mp3";
 } // namespace
 
 void Donut_Level2::cut(Vec2 point) {
-    cutter->setPosition(point);
-    toolProbe->setPosition(point);
+    cutterTool.follow(point);
+    probe.follow(point);
     for (int i = 0; i < kShapes; ++i) {
-        if (toolProbe->boundingBox().intersectsRect(cutAreas[i]->boundingBox()) &&
-            cutAreas[i]->tag() == kNotCut) {
+        if (probe.meets(*cutAreas[i]) && cutAreas[i]->tag() == kNotCut) {
             cutShape(i);
             return;
         }

@@ -40,11 +40,10 @@ void Donut_Level2::pickUp(int tool) {
 }
 
 void Donut_Level2::roll(Vec2 point) {
-    roller->setPosition(point);
-    toolProbe->setPosition(point);
+    rollerTool.follow(point);
+    probe.follow(point);
     // The wait on the background is the rate limit: while it runs, no step counts.
-    if (toolProbe->boundingBox().intersectsRect(doughArea->boundingBox()) &&
-        bg->numberOfRunningActions() == 0)
+    if (probe.meets(*doughArea) && bg->numberOfRunningActions() == 0)
         rollingStep();
 }
 

@@ -64,10 +64,11 @@ void Donut_Level2::flourTask() {
     run(flourSpoon,
         sequence(moveTo(1, screen(kSpoonOverTable)), jumpTo(0.5, screen(kSpoonOverTable), kSpoonHop, 1),
                  call([this] { DelaySound(kFlourSound); }),
-                 jumpTo(0.5, screen(kSpoonOverTable), kSpoonHop, 1), moveTo(0.5, screen(kSpoonGone)), hide()));
+                 jumpTo(0.5, screen(kSpoonOverTable), kSpoonHop, 1), moveTo(0.5, screen(kSpoonGone)),
+                 hide()));
     // The stream starts as it shows, from the spoon's lip, and stops emitting once hidden.
-    run(flourParticle, sequence(wait(1.2), call([this] { flourParticle->resetSystem(); }), show(), wait(0.5), hide(),
-                                call([this] { flourParticle->stopSystem(); })));
+    run(flourParticle, sequence(wait(1.2), call([this] { flourParticle->resetSystem(); }), show(), wait(0.5),
+                                hide(), call([this] { flourParticle->stopSystem(); })));
     run(tableFloor, sequence(wait(1.2), together(fadeTo(0.5, 255), scaleTo(1, scaleMin)),
                              call([this] { DelayTask(kDoughTask); })));
 }
