@@ -164,6 +164,7 @@ void runHeadless(const DesktopOptions& o, HeadlessGl& gl, FrameDriver* driver) {
             driver->beforeStep(director.time() + kHeadlessStep);
         gl.bindScreen();
         director.step(kHeadlessStep);
+        gl.present();
         if (driver)
             driver->afterStep();
     }

@@ -40,6 +40,24 @@ EGLDisplay openDisplay() {
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
+// EGL_KHR_fence_sync, looked up once: the display is one per process.
+struct Fences {
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+
+    void load(EGLDisplay display) {
+        if (!hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync"))
+            return;
+        create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        if (!create || !wait || !destroy)
+            create = nullptr;
+    }
+};
+Fences fences;
+
 } // namespace
 
 std::unique_ptr<HeadlessGl> HeadlessGl::create(int width, int height) {
@@ -85,6 +103,7 @@ std::unique_ptr<HeadlessGl> HeadlessGl::create(int width, int height) {
     if (!gl->makeScreen(width, height))
         return nullptr;
     gl->bindScreen();
+    fences.load(display);
     return gl;
 }
 
@@ -94,6 +113,7 @@ HeadlessGl::~HeadlessGl() {
     if (!context_)
         return;
     makeCurrent();
+    waitForFrame();
     freeScreen();
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
@@ -106,6 +126,26 @@ void HeadlessGl::makeCurrent() {
 void HeadlessGl::bindScreen() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);
+}
+
+void HeadlessGl::present() {
+    // One frame is drawn while the next is built, as with a window's two buffers.
+    EGLSyncKHR done = fences.create ? fences.create(display_, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (done == EGL_NO_SYNC_KHR) {
+        glFinish();
+        return;
+    }
+    glFlush();
+    waitForFrame();
+    frameFence_ = done;
+}
+
+void HeadlessGl::waitForFrame() {
+    if (!frameFence_)
+        return;
+    fences.wait(display_, frameFence_, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+    fences.destroy(display_, frameFence_);
+    frameFence_ = nullptr;
 }
 
 bool HeadlessGl::resize(int width, int height) {

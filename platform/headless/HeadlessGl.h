@@ -28,6 +28,10 @@ public:
     // Gives the screen a new size (its content is lost); false when the GL refuses it.
     bool resize(int width, int height);
     unsigned screenFramebuffer() const { return fbo_; }
+    // Ends a frame as a window's swap would: the frame goes to the GL, and the one before it must
+    // be drawn before the next begins. Without it nothing ever waits for a software rasteriser,
+    // whose queued frames then pile up in memory and are worked off in long stalls.
+    void present();
 
     // The screen's RGBA bytes, rows from the top, as a picture is stored.
     std::vector<uint8_t> readPixels();
@@ -36,9 +40,12 @@ private:
     HeadlessGl() = default;
     bool makeScreen(int width, int height);
     void freeScreen();
+    void waitForFrame();
 
     void* display_ = nullptr;
     void* context_ = nullptr;
+    // The fence after the frame still being drawn; without fences each frame waits for itself.
+    void* frameFence_ = nullptr;
     unsigned fbo_ = 0;
     unsigned colour_ = 0;
     unsigned depthStencil_ = 0;

@@ -4,14 +4,13 @@
 // With DK_SHOTS=<folder> the screenshots of both runs are kept there.
 #include "engine/render/Image.h"
 #include "engine/storage/Settings.h"
+#include "tests/e2e/Spawn.h"
 #include "tools/promo-service/Catalogue.h"
 #include "tools/promo-service/Pictures.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -60,49 +57,6 @@ constexpr const char* kListScript =
     "# pull the list up to its end, so the last row shows\n"
     "at 17.5 drag 384 300 384 650 0.5\n";
 
-struct Spawned {
-    pid_t pid = -1;
-};
-
-// Starts `args` with our environment plus `environment` (which wins), standard output and
-// error to `outFd`.
-Spawned spawn(std::vector<std::string> args, std::vector<std::string> environment, int outFd) {
-    for (char** e = environ; *e; ++e) {
-        std::string inherited = *e;
-        std::string name = inherited.substr(0, inherited.find('=') + 1);
-        bool overridden = false;
-        for (const std::string& mine : environment)
-            overridden = overridden || mine.starts_with(name);
-        if (!overridden)
-            environment.push_back(inherited);
-    }
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDERR_FILENO);
-    Spawned s;
-    if (posix_spawn(&s.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        s.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return s;
-}
-
-// Exit status, or -1 when it did not end normally.
-int waitFor(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -127,9 +81,8 @@ public:
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return {};
         readFd_ = fds[0];
-        Spawned s = spawn(args, {}, fds[1]);
+        pid_ = e2e::spawn(args, {}, fds[1]);
         ::close(fds[1]);
-        pid_ = s.pid;
         if (pid_ < 0)
             return {};
         // The announcement comes once every picture is drawn; a service that dies ends the pipe.
@@ -151,7 +104,7 @@ public:
         while (readSome()) {
         }
         ::close(readFd_);
-        status_ = waitFor(pid_);
+        status_ = e2e::waitFor(pid_).status;
         pid_ = -1;
         return status_;
     }
@@ -238,12 +191,13 @@ protected:
         shot_ = folder_ + shotName;
         int out = ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const char* path = std::getenv("PATH");
-        Spawned s = spawn({DK_PROGRAM, "--headless", "--size", "768x1024", "--seconds", seconds, "--seed",
-                           "7", "--promo-host", base_, "--data", data_, "--script", folder_ + "script.txt",
-                           "--screenshot", shot_, "--log", folder_ + "log.txt"},
-                          {"PATH=" + folder_ + "bin:" + (path ? path : "/usr/bin:/bin")}, out);
+        const pid_t pid =
+            e2e::spawn({DK_PROGRAM, "--headless", "--size", "768x1024", "--seconds", seconds, "--seed", "7",
+                        "--promo-host", base_, "--data", data_, "--script", folder_ + "script.txt",
+                        "--screenshot", shot_, "--log", folder_ + "log.txt"},
+                       {"PATH=" + folder_ + "bin:" + (path ? path : "/usr/bin:/bin")}, out);
         ::close(out);
-        int status = s.pid < 0 ? -1 : waitFor(s.pid);
+        const int status = e2e::waitFor(pid).status;
         log_ = readFile(folder_ + "log.txt");
         keepShot(shotName);
         return status;
