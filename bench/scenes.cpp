@@ -16,6 +16,7 @@
 #include "bench/BenchArgs.h"
 #include "bench/FryingBench.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/MusicState.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
@@ -292,17 +293,18 @@ public:
     void resumeAllEffects() override {}
     void setEffectsVolume(float volume) override { volume_ = std::clamp(volume, 0.0f, 1.0f); }
     float effectsVolume() const override { return volume_; }
-    void playBackgroundMusic(const std::string&, bool) override { music_ = true; }
-    void pauseBackgroundMusic() override { music_ = false; }
-    void resumeBackgroundMusic() override { music_ = true; }
-    void stopBackgroundMusic() override { music_ = false; }
-    bool isBackgroundMusicPlaying() const override { return music_; }
-    void end() override { music_ = false; }
+    void playBackgroundMusic(const std::string&, bool) override { music_.play(); }
+    void pauseBackgroundMusic() override { music_.pause(); }
+    void resumeBackgroundMusic() override { music_.resume(); }
+    void stopBackgroundMusic() override { music_.stop(); }
+    bool isBackgroundMusicPlaying() const override { return music_.playing(); }
+    bool isBackgroundMusicPaused() const override { return music_.paused(); }
+    void end() override { music_.stop(); }
 
 private:
     int lastId_ = 0;
     float volume_ = 1;
-    bool music_ = false;
+    MusicState music_;
 };
 
 void runFor(double seconds) {

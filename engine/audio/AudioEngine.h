@@ -8,7 +8,8 @@ namespace engine {
 // Sound effects and one background music track. Main thread only.
 //
 // Music is stopped, playing or paused. Only playing counts for isBackgroundMusicPlaying, so a
-// paused track reads as not playing; resume turns paused into playing and leaves stopped alone.
+// paused track reads as not playing (isBackgroundMusicPaused tells it from stopped); resume
+// turns paused into playing and leaves stopped alone.
 // Effect ids are never reused, so stopping an old id cannot silence a newer effect.
 class AudioEngine {
 public:
@@ -30,6 +31,8 @@ public:
     virtual void resumeBackgroundMusic() = 0;
     virtual void stopBackgroundMusic() = 0;
     virtual bool isBackgroundMusicPlaying() const = 0;
+    // A track that resume would carry on from where it stopped.
+    virtual bool isBackgroundMusicPaused() const = 0;
 
     // Stops everything and releases the device; later calls keep the state rules but stay silent.
     virtual void end() = 0;

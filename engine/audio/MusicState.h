@@ -16,6 +16,7 @@ public:
 
     State state() const { return state_; }
     bool playing() const { return state_ == State::Playing; }
+    bool paused() const { return state_ == State::Paused; }
 
 private:
     bool move(State from, State to) {

@@ -43,6 +43,7 @@ public:
     void resumeBackgroundMusic() override;
     void stopBackgroundMusic() override;
     bool isBackgroundMusicPlaying() const override { return music_.playing(); }
+    bool isBackgroundMusicPaused() const override { return music_.paused(); }
 
     void end() override;
 

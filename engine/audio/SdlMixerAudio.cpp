@@ -256,6 +256,10 @@ bool SdlMixerAudio::isBackgroundMusicPlaying() const {
     return s.music.playing() && (!s.trackSounding || Mix_PlayingMusic());
 }
 
+bool SdlMixerAudio::isBackgroundMusicPaused() const {
+    return impl_->music.paused();
+}
+
 void SdlMixerAudio::end() {
     impl_->music.stop();
     impl_->close();

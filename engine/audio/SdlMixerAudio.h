@@ -37,6 +37,7 @@ public:
     void stopBackgroundMusic() override;
     // Also false once a track played without looping has run out.
     bool isBackgroundMusicPlaying() const override;
+    bool isBackgroundMusicPaused() const override;
 
     void end() override;
 

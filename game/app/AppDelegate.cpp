@@ -65,9 +65,10 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::get().startAnimation();
     auto& audio = engine::audio();
-    // Paused effects stay paused: the screen that comes back plays its own.
+    // Paused effects stay paused: the screen that comes back plays its own. Paused music counts
+    // as playing here: going to the background paused it, and it carries on where it stopped.
     if (engine::Settings::get().getBool(keys::isSound)) {
-        if (audio.isBackgroundMusicPlaying())
+        if (audio.isBackgroundMusicPlaying() || audio.isBackgroundMusicPaused())
             audio.resumeBackgroundMusic();
         else
             audio.playBackgroundMusic(kMusic, true);

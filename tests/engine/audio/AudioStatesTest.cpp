@@ -56,22 +56,26 @@ protected:
 struct StateCase {
     const char* calls;
     bool playing;
+    bool paused;
 };
 
 const StateCase kStateCases[] = {
-    {"", false},
-    {"play", true},
-    {"play pause", false},
-    {"play pause resume", true},
-    {"play pause pause resume", true},
-    {"play stop", false},
-    {"play stop resume", false},
-    {"resume", false},
-    {"pause resume", false},
-    {"play pause play", true},
-    {"play pause stop resume", false},
-    {"play end", false},
-    {"play end play", true},
+    {"", false, false},
+    {"play", true, false},
+    {"play pause", false, true},
+    {"play pause resume", true, false},
+    {"play pause pause resume", true, false},
+    {"play stop", false, false},
+    {"play stop resume", false, false},
+    {"resume", false, false},
+    {"pause", false, false},
+    {"pause resume", false, false},
+    {"play pause play", true, false},
+    {"play pause stop resume", false, false},
+    {"play pause stop", false, false},
+    {"play pause end", false, false},
+    {"play end", false, false},
+    {"play end play", true, false},
 };
 
 TEST_P(AudioStates, MusicFollowsTheStateTable) {
@@ -96,6 +100,7 @@ TEST_P(AudioStates, MusicFollowsTheStateTable) {
             }
         }
         EXPECT_EQ(audio->isBackgroundMusicPlaying(), c.playing);
+        EXPECT_EQ(audio->isBackgroundMusicPaused(), c.paused);
         if (GetParam() == Backend::Mixer && !ended) {
             EXPECT_EQ(mixerSounding(*audio), c.playing);
         }

@@ -165,16 +165,18 @@ TEST_F(AppDelegateTest, ForegroundFollowsTheSoundSetting) {
         bool musicPlaying;
         bool goesToBackgroundFirst;
         bool startsMusic;
+        bool resumesMusic;
         Music after;
     };
-    // A paused track does not count as playing, so coming back from the background starts the
-    // music again from the beginning.
+    // The background paused the track: coming back resumes it where it stopped instead of
+    // starting the song again from its beginning.
     const Case cases[] = {
-        {"sound on, no music", true, false, false, true, Music::Playing},
-        {"sound on, music playing", true, true, false, false, Music::Playing},
-        {"sound on, back from the background", true, true, true, true, Music::Playing},
-        {"sound off, back from the background", false, true, true, false, Music::Paused},
-        {"sound off, no music", false, false, false, false, Music::Stopped},
+        {"sound on, no music", true, false, false, true, false, Music::Playing},
+        {"sound on, music playing", true, true, false, false, true, Music::Playing},
+        {"sound on, back from the background", true, true, true, false, true, Music::Playing},
+        {"sound on, stopped before the background", true, false, true, true, false, Music::Playing},
+        {"sound off, back from the background", false, true, true, false, false, Music::Paused},
+        {"sound off, no music", false, false, false, false, false, Music::Stopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +194,7 @@ TEST_F(AppDelegateTest, ForegroundFollowsTheSoundSetting) {
         app.applicationWillEnterForeground();
         EXPECT_TRUE(Director::get().isAnimating());
         EXPECT_EQ(audio().count("playBackgroundMusic"), c.startsMusic ? 1 : 0);
+        EXPECT_EQ(audio().count("resumeBackgroundMusic"), c.resumesMusic ? 1 : 0);
         if (c.startsMusic) {
             EXPECT_EQ(audio().musicFile(), "bg_donut_game_happyday.mp3");
             EXPECT_TRUE(audio().calls().back().loop);
