@@ -301,6 +301,10 @@ void RingAlert::TouchStatus(bool on) {
         touchListener->setEnabled(on);
 }
 
+bool RingAlert::isShown() const {
+    return poster && poster->isVisible();
+}
+
 void RingAlert::forgetSavedCopies() {
     for (int turn = 1; turn <= promo::kPosterTurns; ++turn)
         settings().setBool(keys::isWebPosterLoadedInCache(turn), false);

@@ -37,6 +37,8 @@ public:
     // Saves the poster as shown as "webPoster<turn>.png" in the writable folder.
     void generatePosterImage();
     void TouchStatus(bool on);
+    // Its poster is on screen (arriving, resting or leaving): the screen below stays untouchable.
+    bool isShown() const;
 
     // The feed chain: save the body, read the turn's poster from it, fetch its picture.
     void writeFileFromRequest(const engine::HttpResponse& response, const std::string& name);

@@ -195,7 +195,8 @@ void Splash::startTitleAnimation() {
 
 void Splash::PlayEnable() {
     playEnabled = true;
-    TouchStatus(true);
+    if (mayTouch())
+        TouchStatus(true);
     auto stars = ParticleSystem::create("giftShopSuccessStars-1.plist");
     stars->setPosition(centreOf(play));
     play->addChild(std::move(stars), 50);
@@ -331,6 +332,7 @@ void Splash::onTouchesMoved(const std::vector<Touch*>& touches) {
 }
 
 void Splash::onPlay() {
+    playTapped = true;
     isSplash = false;
     if (Node* poster = getChildByTag(kPosterTag))
         removeChild(poster);
@@ -345,24 +347,32 @@ void Splash::onPlay() {
 
 void Splash::checkSchedule(float) {
     // A pop-up that closes during loading leaves touch off: PlayEnable switches it on. A poster
-    // can come in over the exit question and close first: touch waits for the question too.
+    // can come in over the exit question and close first: touch waits for the question too. The
+    // unseen list answers whenever its feed does, under the poster or after play: its 20 and
+    // its poster state 2 give touch back only when nothing else holds it.
     if (RingIndex == kRingClosed) {
         RingIndex = 0;
-        if (playEnabled && !popUpStillOpen())
+        if (mayTouch())
             TouchStatus(true);
     }
-    if (isWebPosterLoaded == kPosterUp && menu->isEnabled())
+    if ((isWebPosterLoaded == kPosterUp || popUpStillOpen()) && menu->isEnabled())
         TouchStatus(false);
     if (isWebPosterLoaded == kPosterGone && playEnabled) {
         isWebPosterLoaded = kPosterHandled;
-        if (!menu->isEnabled() && !popUpStillOpen())
+        if (!menu->isEnabled() && mayTouch())
             TouchStatus(true);
     }
+}
+
+bool Splash::mayTouch() const {
+    return playEnabled && !playTapped && !popUpStillOpen();
 }
 
 bool Splash::popUpStillOpen() const {
     for (const auto& child : children()) {
         if (dynamic_cast<const RingAlertExtra*>(child.get()))
+            return true;
+        if (auto* poster = dynamic_cast<const RingAlert*>(child.get()); poster && poster->isShown())
             return true;
         // The unseen preload of the list stands at scale 0.
         if (dynamic_cast<const RingAlert_MoreGame*>(child.get()) && child->scaleX() != 0)

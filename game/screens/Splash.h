@@ -77,6 +77,8 @@ public:
     float scaleX = 1, scaleY = 1, scaleMin = 1, scaleAverage = 1;
 
     bool playEnabled = false;
+    // Play was tapped: the screen is on its way to step 1 and its touch stays off.
+    bool playTapped = false;
     int loadingCounter = 0;
     engine::Layer* loadingLayer = nullptr;
     engine::ProgressBar* loadingBar = nullptr;
@@ -125,8 +127,10 @@ private:
     void showNewGamePicture(const std::shared_ptr<engine::Texture>& texture);
     // Still the running scene: responses for a screen that was left act on nothing.
     bool isShowing() const;
-    // A game pop-up or the shown more-games list still waits over the screen.
+    // A game pop-up, the shown poster or the shown more-games list still waits over the screen.
     bool popUpStillOpen() const;
+    // Touch may come back: play is alive, not yet tapped, and no pop-up is open.
+    bool mayTouch() const;
     static engine::Vec2 centreOf(const engine::Node* node);
     // A pulse of `factor` there and back, `half` seconds each way.
     void pulse(engine::Node* node, float factor, double half);

@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpResponse.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Skeleton.h"
 #include "engine/nodes/Sprite.h"
@@ -31,6 +32,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -121,6 +123,46 @@ protected:
     }
 
     bool feedSaved() const { return std::filesystem::exists(writablePath() + promo::kNewGameFile); }
+
+    // Pumps the director while the loopback server answers, until `done` holds.
+    void waitUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 30000 && !done(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(done());
+    }
+
+    // The poster of turn 1 is served; the game list's feed hangs, so the unseen list answers
+    // only when the test makes it fail.
+    void serveThePosterOnly() {
+        server_.route("/webservice/api/banner/28",
+                      {200,
+                       onServer(R"({"banner1":[{"bannerlandscape":"ICON/poster.png",)"
+                                R"("bannerportrait":"ICON/poster.png",)"
+                                R"("ituneslink":"market://details?id=poster"}]})"),
+                       "application/json"});
+        server_.route("/poster.png", {200, pngBody(700, 940), "image/png"});
+        server_.stall("/webservice/api/moregames/28");
+    }
+
+    // The unseen list gets a feed that is no list: it gives up and writes 20 and poster state 2.
+    static void failTheUnseenList(Splash* s) {
+        RingAlert_MoreGame* list = childOf<RingAlert_MoreGame>(s);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->scale(), 0);
+        engine::HttpResponse busy;
+        busy.status = 200;
+        const std::string page = "<html>busy</html>";
+        busy.body.assign(page.begin(), page.end());
+        list->writeFileFromRequest(busy, promo::kGameListFile);
+        ASSERT_EQ(RingIndex, kRingClosed);
+        ASSERT_EQ(childOf<RingAlert_MoreGame>(s), nullptr);
+    }
+
+    static bool touchIsOff(const Splash* s) {
+        return !s->menu->isEnabled() && !s->touchListener->isEnabled();
+    }
 
     LoopbackHttpServer server_;
     std::string savedHost_;
@@ -287,6 +329,64 @@ TEST_F(SplashTest, APosterClosedOverTheExitQuestionLeavesTouchOffUntilItIsAnswer
     EXPECT_EQ(splash(), s) << "the tap that answered the question started the game";
     EXPECT_TRUE(s->menu->isEnabled());
     EXPECT_TRUE(s->touchListener->isEnabled());
+}
+
+// The unseen list can give up at any time, also while the poster lies over the screen: its 20 and
+// its poster state must not bring the title's touch back under the poster.
+TEST_F(SplashTest, TheListFailingUnderAShownPosterLeavesTouchOffAndATapOpensOnlyThePoster) {
+    serveThePosterOnly();
+    Splash* s = open(true);
+    auto* poster = dynamic_cast<RingAlert*>(s->getChildByTag(Splash::kPosterTag));
+    ASSERT_NE(poster, nullptr);
+    waitUntil([&] { return poster->isShown(); });
+    untilPlayEnabled(s);
+    runFor(1);
+    ASSERT_TRUE(touchIsOff(s));
+
+    failTheUnseenList(s);
+    frames(2);
+    EXPECT_TRUE(touchIsOff(s));
+
+    // Play lies under the poster.
+    ASSERT_TRUE(poster->poster->boundingBox().containsPoint(playPoint(s)));
+    tap(playPoint(s));
+    EXPECT_EQ(recordingHost().lastArgs("showMoreApps"),
+              std::vector<std::string>{"market://details?id=poster"});
+    EXPECT_EQ(recordingHost().count("showMoreApps"), 1);
+    backKey();
+    runFor(1.5);
+    EXPECT_TRUE(isSplash);
+    EXPECT_EQ(splash(), s) << "the tap on the poster started the game too";
+    EXPECT_EQ(childOf<RingAlertExtra>(s), nullptr) << "the back key under the poster asked to exit";
+
+    // Once the poster is closed touch comes back.
+    tap(poster->poster->convertToWorldSpace(poster->closeButton->position()));
+    runFor(1.5);
+    EXPECT_EQ(s->getChildByTag(Splash::kPosterTag), nullptr);
+    EXPECT_TRUE(s->menu->isEnabled());
+    EXPECT_TRUE(s->touchListener->isEnabled());
+}
+
+// Between the tap on play and step 1 the unseen list may still answer (an icon, or its feed
+// failing): nothing brings touch back, so a second tap does nothing.
+TEST_F(SplashTest, AnAnswerOfTheUnseenListBetweenPlayAndStepOneLeavesTouchOff) {
+    serveThePosterOnly();
+    server_.route("/webservice/api/banner/28", {500, "oops", "text/plain"});
+    Splash* s = open(true);
+    waitUntil([] { return isWebPosterLoaded == kPosterGone; });
+    untilPlayEnabled(s);
+    frames(1);
+    ASSERT_TRUE(s->menu->isEnabled());
+
+    tap(playPoint(s));
+    runFor(0.3);
+    failTheUnseenList(s);
+    frames(1);
+    EXPECT_TRUE(touchIsOff(s));
+    tap(playPoint(s));
+    EXPECT_EQ(audio().count("playEffect", "button.mp3"), 1) << "a second play";
+    runFor(1);
+    EXPECT_EQ(LevelNumber, 1);
 }
 
 TEST_F(SplashTest, PosterStatesSwitchTouch) {
