@@ -35,8 +35,9 @@ constexpr std::array<Game, kGames> kCatalogue = {{
 
 // The posters of the five turns each promote one of the games.
 constexpr std::array<int, kPosterTurns> kPosterGames = {0, 3, 7, 10, 13};
-// The new-game icon's game.
-constexpr int kNewGame = 1;
+// The new-game icon's game. A tap on the icon opens the store link of entry 3 of the game
+// list, so the feed names that same game.
+constexpr int kNewGame = 3;
 
 constexpr const char* kJson = "application/json";
 constexpr const char* kPng = "image/png";

@@ -277,6 +277,10 @@ TEST_F(PromoServiceCatalogue, FivePosterTurnsInBothOrientationsAndTheNewGame) {
     ASSERT_EQ(single["singlegame"].Size(), 1u);
     EXPECT_EQ(pngSize(follow(single["singlegame"][0]["icon"]).body), std::make_pair(102, 102));
     EXPECT_EQ(follow(single["singlegame"][0]["ituneslink"]).status, 200);
+    // The title screen's icon opens entry 3 of the game list: the feed promotes that game.
+    rapidjson::Document list = feed(kGameListPath);
+    EXPECT_STREQ(single["singlegame"][0]["ituneslink"].GetString(),
+                 list["moregame"][3]["ituneslink"].GetString());
 
     EXPECT_EQ(catalogue_->answer("/webservice/api/moregames/29").status, 404);
 }
