@@ -152,9 +152,11 @@ Renderer* Renderer::active() {
     return activeRenderer;
 }
 
-void Renderer::setViewport(int widthPx, int heightPx, Size points) {
+void Renderer::setViewport(int widthPx, int heightPx, Size points, int originX, int originY) {
     viewportWidth_ = std::max(widthPx, 0);
     viewportHeight_ = std::max(heightPx, 0);
+    viewportX_ = std::max(originX, 0);
+    viewportY_ = std::max(originY, 0);
     points_ = points;
 }
 
@@ -174,6 +176,8 @@ void Renderer::beginFrame() {
                       ? points_
                       : Size(static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_));
     pushPass(this, screenFramebuffer_, viewportWidth_, viewportHeight_, points);
+    passes_[depth_ - 1].x = viewportX_;
+    passes_[depth_ - 1].y = viewportY_;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -238,6 +242,7 @@ void Renderer::pushPass(const void* owner, unsigned framebuffer, int width, int 
     Pass& pass = passes_[depth_++];
     pass.owner = owner;
     pass.framebuffer = framebuffer;
+    pass.x = pass.y = 0;
     pass.width = width;
     pass.height = height;
     pass.points = points;
@@ -348,7 +353,7 @@ void Renderer::execute(Pass& pass) {
 
 void Renderer::drawBatches(const Pass& pass) {
     glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
-    glViewport(0, 0, pass.width, pass.height);
+    glViewport(pass.x, pass.y, pass.width, pass.height);
     glUseProgram(program_);
     glUniform4f(orthoLocation_, 2.0f / pass.points.width, 2.0f / pass.points.height, -1.0f, -1.0f);
     glDisable(GL_DEPTH_TEST);
@@ -394,7 +399,7 @@ void Renderer::drawBatches(const Pass& pass) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height) {
+Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int x, int y) {
     if (width <= 0 || height <= 0)
         return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
@@ -402,7 +407,7 @@ Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     // GL counts rows from the bottom, pictures from the top.
     const size_t row = static_cast<size_t>(width) * 4;
@@ -413,7 +418,8 @@ Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height) {
 }
 
 Image Renderer::readScreen() const {
-    Image image = readFramebuffer(screenFramebuffer_, viewportWidth_, viewportHeight_);
+    Image image =
+        readFramebuffer(screenFramebuffer_, viewportWidth_, viewportHeight_, viewportX_, viewportY_);
     // What the player sees is opaque, whatever alpha the drawing left behind.
     auto& p = image.pixels();
     for (size_t i = 3; i < p.size(); i += 4)

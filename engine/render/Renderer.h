@@ -45,8 +45,10 @@ public:
     // False when the shaders did not build (logged); nothing is drawn then.
     bool valid() const { return program_ != 0; }
 
-    // The screen's size in pixels, and in points when those differ (empty: the same).
-    void setViewport(int widthPx, int heightPx, Size points = {});
+    // The screen's size in pixels, and in points when those differ (empty: the same). A window
+    // of another shape than the screen draws it at (originX, originY) pixels from its
+    // bottom-left corner, with black bars around.
+    void setViewport(int widthPx, int heightPx, Size points = {}, int originX = 0, int originY = 0);
     int viewportWidth() const { return viewportWidth_; }
     int viewportHeight() const { return viewportHeight_; }
 
@@ -79,7 +81,7 @@ public:
     // The screen as the last frame left it, opaque, rows from the top.
     Image readScreen() const;
     // RGBA of a framebuffer's bottom-left w x h pixels, rows from the top; the binding is kept.
-    static Image readFramebuffer(unsigned framebuffer, int width, int height);
+    static Image readFramebuffer(unsigned framebuffer, int width, int height, int x = 0, int y = 0);
 
 private:
     friend class RenderTarget;
@@ -97,7 +99,7 @@ private:
     struct Pass {
         const void* owner = nullptr;
         unsigned framebuffer = 0;
-        int width = 0, height = 0;
+        int x = 0, y = 0, width = 0, height = 0;
         Size points;
         int previousFramebuffer = 0;
         int previousViewport[4] = {};
@@ -146,6 +148,7 @@ private:
     size_t vertexCapacity_ = 0, indexCapacity_ = 0;
 
     int viewportWidth_ = 0, viewportHeight_ = 0;
+    int viewportX_ = 0, viewportY_ = 0;
     Size points_;
     // What the platform had bound at the last beginFrame.
     unsigned screenFramebuffer_ = 0;

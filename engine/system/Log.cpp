@@ -57,12 +57,13 @@ void removeLogSink(int id) {
     s.sinks.erase(id);
 }
 
-void setLogFile(const std::string& path) {
+bool setLogFile(const std::string& path) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file)
         std::fclose(s.file);
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    return path.empty() || s.file;
 }
 
 void setLogToStderr(bool on) {

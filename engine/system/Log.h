@@ -15,8 +15,9 @@ using LogSink = std::function<void(const std::string& tag, const std::string& li
 int addLogSink(LogSink sink);
 void removeLogSink(int id);
 
-// Copies every line to this file as well; an empty path stops copying.
-void setLogFile(const std::string& path);
+// Copies every line to this file as well; an empty path stops copying. False when the file
+// cannot be opened for writing (errno says why).
+bool setLogFile(const std::string& path);
 
 // Quiets standard error (tests keep their output readable); sinks and the file still get lines.
 void setLogToStderr(bool on);

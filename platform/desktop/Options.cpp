@@ -46,9 +46,14 @@ const std::vector<Option>& optionTable() {
         {"--size", "WxH", "device size in pixels, the game's visible size (default 768x1024)",
          [](DesktopOptions& o, const std::string& v) { return parseSize(v, o.width, o.height); }},
         {"--zoom", "Z",
-         "window zoom to fit a screen, 0.1 to 4 (default 1); the visible size stays the device size",
+         "window zoom, 0.1 to 4 (default: the largest that fits the screen); the visible size "
+         "stays the device size",
          [](DesktopOptions& o, const std::string& v) {
-             return parseNumber(v, o.zoom) && o.zoom >= 0.1 && o.zoom <= 4;
+             double zoom = 0;
+             if (!parseNumber(v, zoom) || !(zoom >= 0.1 && zoom <= 4))
+                 return false;
+             o.zoom = zoom;
+             return true;
          }},
         {"--headless", nullptr, "no window: offscreen GL, fixed 1/60 s steps as fast as it can",
          [](DesktopOptions& o, const std::string&) { return o.headless = true; }},
@@ -80,7 +85,8 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--promo-host", "URL",
-         "web service the promotion feeds come from; connected means it takes a TCP connection",
+         "web service the promotion feeds come from; connected means it takes a TCP connection. "
+         "Without it the game is offline: the desktop contacts no outside host",
          [](DesktopOptions& o, const std::string& v) { return !(o.promoHost = v).empty(); }},
         {"--debug", nullptr, "the game's debug mode (isDebug)",
          [](DesktopOptions& o, const std::string&) { return o.debug = true; }},
@@ -92,8 +98,11 @@ const std::vector<Option>& optionTable() {
          [](DesktopOptions& o, const std::string&) { return o.autoplay = true; }},
         {"--shots", "DIR", "with --autoplay: write its named screenshots to DIR as NAME.png",
          [](DesktopOptions& o, const std::string& v) { return !(o.shotsDir = v).empty(); }},
-        {"--help", nullptr, "show this text",
+        {"--help", nullptr, "show this text (also -h)",
          [](DesktopOptions& o, const std::string&) { return o.help = true; }},
+        {"-h", nullptr, nullptr, [](DesktopOptions& o, const std::string&) { return o.help = true; }},
+        {"--version", nullptr, "print the version",
+         [](DesktopOptions& o, const std::string&) { return o.version = true; }},
     };
     return table;
 }
@@ -142,12 +151,22 @@ std::string helpText(const std::string& program) {
                        "Plays Donut Kitchen in a window, or with --headless offscreen with no window.\n"
                        "The mouse is a finger; Escape or Backspace is the back key.\n\n";
     for (const Option& o : optionTable()) {
+        if (!o.help)
+            continue; // an alias, named in its option's text
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
         text += left + o.help + "\n";
     }
-    text += "\nUnknown options print this text and exit with status 2.\n";
+    text += "\nA bad command line is named in one line and exits with status 2.\n";
     return text;
+}
+
+std::string usageError(const std::string& program, const std::string& error) {
+    return program + ": " + error + " (try " + program + " --help)\n";
+}
+
+std::string versionText() {
+    return std::string("donut-kitchen ") + DK_VERSION + "\n";
 }
 
 } // namespace platform

@@ -12,8 +12,9 @@ struct DesktopOptions {
     // The device being played on: the game's visible size, whatever the zoom.
     int width = 768;
     int height = 1024;
-    // Window pixels per device pixel, to fit a tall device on a small screen.
-    double zoom = 1;
+    // Window pixels per device pixel; without it the window takes the largest zoom that fits
+    // the screen's usable area.
+    std::optional<double> zoom;
     bool headless = false;
     // Game time after which the program stops; none runs until the game ends.
     std::optional<double> seconds;
@@ -31,6 +32,7 @@ struct DesktopOptions {
     bool autoplay = false;
     std::string shotsDir;
     bool help = false;
+    bool version = false;
 };
 
 struct OptionsResult {
@@ -43,5 +45,9 @@ struct OptionsResult {
 OptionsResult parseOptions(const std::vector<std::string>& args);
 
 std::string helpText(const std::string& program);
+// The one line a bad command line gets: what was wrong, and where to look.
+std::string usageError(const std::string& program, const std::string& error);
+// "donut-kitchen VERSION".
+std::string versionText();
 
 } // namespace platform

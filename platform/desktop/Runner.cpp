@@ -27,6 +27,12 @@
 #include "platform/headless/HeadlessGl.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include <algorithm>
 #include <chrono>
@@ -43,7 +49,10 @@ namespace {
 constexpr const char* kTag = "desktop";
 constexpr const char* kTitle = "Donut Kitchen";
 constexpr const char* kAppFolder = "donut-kitchen";
+constexpr const char* kIcon = "donut-kitchen-icon.png";
 constexpr double kHeadlessStep = 1.0 / 60;
+constexpr size_t kMaxScriptErrorsShown = 20;
+constexpr size_t kMaxMissingNamed = 10;
 // The title screen asks for the connection as it is built; it gets the first check's answer
 // unless that takes longer than this.
 constexpr std::chrono::milliseconds kFirstCheckWait{1000};
@@ -107,6 +116,57 @@ std::string findAssetPack(const std::string& option) {
             return fs::weakly_canonical(nextToUs, ec).string();
     }
     return DK_PACK_DIR;
+}
+
+// What is wrong with the asset pack at `pack`, or nothing: the build lists every file it made in
+// pack_list.txt, so a pack with files missing is told apart from one that is complete.
+std::string packProblem(const std::string& pack) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(pack, ec))
+        return "no asset pack at " + pack + ": build the asset_pack target or pass --assets";
+    std::ifstream list(fs::path(pack) / "pack_list.txt");
+    if (!list)
+        return pack + " is not an asset pack (it has no pack_list.txt)";
+    std::vector<std::string> missing;
+    size_t listed = 0;
+    for (std::string name; std::getline(list, name);) {
+        if (name.empty())
+            continue;
+        ++listed;
+        if (!fs::is_regular_file(fs::path(pack) / name, ec))
+            missing.push_back(name);
+    }
+    if (listed == 0)
+        return pack + " is not an asset pack (its pack_list.txt is empty)";
+    if (missing.empty())
+        return "";
+    std::string problem = "the asset pack at " + pack + " lacks " + std::to_string(missing.size()) +
+                          " of its " + std::to_string(listed) + " files:";
+    for (size_t i = 0; i < missing.size() && i < kMaxMissingNamed; ++i)
+        problem += " " + missing[i];
+    if (missing.size() > kMaxMissingNamed)
+        problem += " ...";
+    return problem;
+}
+
+// The writable folder must be a folder we can write to before the game starts, not a setting
+// silently dropped at the first save.
+std::string dataFolderProblem(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+        return "the data folder " + folder + " is a file, not a folder";
+    fs::create_directories(folder, ec);
+    if (ec)
+        return "cannot make the data folder " + folder + ": " + ec.message();
+    const std::string probe = folder + ".write-test." + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "cannot write to the data folder " + folder + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
 }
 
 bool saveScreenshot(engine::Renderer& renderer, const std::string& path) {
@@ -179,8 +239,13 @@ std::optional<InputScript> loadScript(const std::string& path) {
         return std::nullopt;
     }
     InputScript script = parseInputScript(*text);
-    for (const ScriptError& e : script.errors)
-        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), e.line, e.message.c_str());
+    // A file that is no script at all would otherwise print a line for every one of its lines.
+    const size_t shown = std::min(script.errors.size(), kMaxScriptErrorsShown);
+    for (size_t i = 0; i < shown; ++i)
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), script.errors[i].line,
+                     script.errors[i].message.c_str());
+    if (script.errors.size() > shown)
+        std::fprintf(stderr, "%s: %zu more bad lines\n", path.c_str(), script.errors.size() - shown);
     if (!script.errors.empty())
         return std::nullopt;
     return script;
@@ -206,12 +271,15 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
         gl->bindScreen();
         director.setView(std::make_unique<engine::View>(kTitle, engine::Size(o.width, o.height)));
     } else {
-        auto made = SdlWindow::create(kTitle, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes());
+        std::string error;
+        auto made =
+            SdlWindow::create(kTitle, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes(), error);
         if (!made) {
-            std::fprintf(stderr, "%s: no window (%s); --headless runs without one\n", kAppFolder,
-                         SDL_GetError());
+            std::fprintf(stderr, "%s: %s; play with --headless, or where there is a display\n", kAppFolder,
+                         error.c_str());
             return 1;
         }
+        made->setIcon(kIcon);
         window = made.get();
         director.setView(std::move(made));
     }
@@ -290,13 +358,22 @@ int runDesktop(const DesktopOptions& o) {
     if (!o.script.empty() && !(script = loadScript(o.script)))
         return 2;
 
-    if (!o.logFile.empty())
-        engine::setLogFile(o.logFile);
+    if (!o.logFile.empty() && !engine::setLogFile(o.logFile)) {
+        std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", kAppFolder, o.logFile.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     if (o.seed)
         engine::seedRandom(*o.seed);
 
     auto& files = engine::Files::get();
-    files.setWritablePath(o.dataDir.empty() ? engine::Files::defaultWritableFolder(kAppFolder) : o.dataDir);
+    const std::string dataFolder =
+        o.dataDir.empty() ? engine::Files::defaultWritableFolder(kAppFolder) : o.dataDir;
+    if (std::string problem = dataFolderProblem(dataFolder); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
+        return 1;
+    }
+    files.setWritablePath(dataFolder);
     std::string lockError;
     const std::optional<FolderLock> folderLock = FolderLock::acquire(files.writablePath(), lockError);
     if (!folderLock) {
@@ -304,8 +381,10 @@ int runDesktop(const DesktopOptions& o) {
         return 1;
     }
     std::string pack = findAssetPack(o.assetsDir);
-    if (!std::filesystem::is_directory(pack))
-        engine::log(kTag, "no asset pack at %s: build the asset_pack target or pass --assets", pack.c_str());
+    if (std::string problem = packProblem(pack); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
+        return 1;
+    }
     files.addSearchPath(pack);
     engine::Settings::get().open(engine::Settings::defaultFile());
     engine::log(kTag, "assets %s, writable folder %s", pack.c_str(), files.writablePath().c_str());
@@ -321,7 +400,8 @@ int runDesktop(const DesktopOptions& o) {
     // Made before the window, so its first connectivity check runs while the window opens.
     DesktopHostSetup hostSetup;
     hostSetup.serviceHost = promoServiceHost;
-    hostSetup.offline = o.offline;
+    // The built-in service host is the phone's: the desktop contacts no outside host unless told.
+    hostSetup.offline = o.offline || o.promoHost.empty();
     auto desktopHost = std::make_unique<DesktopHost>(hostSetup);
     DesktopHost& host = *desktopHost;
     setHost(std::move(desktopHost));

@@ -1,5 +1,6 @@
 #include "platform/desktop/SdlWindow.h"
 
+#include "engine/render/Image.h"
 #include "engine/system/Log.h"
 
 #include <SDL.h>
@@ -12,19 +13,40 @@ namespace platform {
 namespace {
 constexpr const char* kTag = "window";
 constexpr int kDefaultRefreshRate = 60;
+constexpr double kMinZoom = 0.1, kMaxZoom = 4;
+// Room left around the window for its title bar and frame, which SDL cannot tell beforehand.
+constexpr int kFrameAllowanceX = 16, kFrameAllowanceY = 64;
+
+// The largest zoom whose window fits the usable area of the main display.
+double fittingZoom(int width, int height) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return 1;
+    const double zoom = std::min(static_cast<double>(usable.w - kFrameAllowanceX) / width,
+                                 static_cast<double>(usable.h - kFrameAllowanceY) / height);
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
 } // namespace
 
-SdlWindow::SdlWindow(const std::string& title, int width, int height, double zoom)
-    : View(title, {static_cast<float>(width), static_cast<float>(height)}), zoom_(zoom) {}
+SdlWindow::SdlWindow(const std::string& title, int width, int height)
+    : View(title, {static_cast<float>(width), static_cast<float>(height)}) {}
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height, double zoom,
-                                             const engine::SurfaceAttributes& surface) {
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height,
+                                             std::optional<double> requestedZoom,
+                                             const engine::SurfaceAttributes& surface, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        engine::log(kTag, "no video: %s", SDL_GetError());
+        error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
     // From here the destructor gives the subsystem back, whatever fails.
-    std::unique_ptr<SdlWindow> w(new SdlWindow(title, width, height, zoom));
+    std::unique_ptr<SdlWindow> w(new SdlWindow(title, width, height));
+    // SDL falls back to these where the display is unreachable: a window nobody can see.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        error = "the video driver \"" + driver + "\" shows nothing (is DISPLAY right?)";
+        return nullptr;
+    }
+    const double zoom = requestedZoom ? *requestedZoom : fittingZoom(width, height);
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -41,15 +63,16 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width
 
     int shownWidth = std::max(1, static_cast<int>(std::lround(width * zoom)));
     int shownHeight = std::max(1, static_cast<int>(std::lround(height * zoom)));
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth,
-                                  shownHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth,
+                         shownHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!w->window_) {
-        engine::log(kTag, "no window: %s", SDL_GetError());
+        error = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-        engine::log(kTag, "no GL ES 2 context: %s", SDL_GetError());
+        error = std::string("no GL ES 2 context: ") + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
@@ -67,6 +90,34 @@ SdlWindow::~SdlWindow() {
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::setIcon(const std::string& picture) {
+    engine::Image icon = engine::Image::fromFile(picture);
+    if (icon.empty())
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels().data(), icon.width(), icon.height(), 32, icon.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+void SdlWindow::toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Letterbox SdlWindow::inPoints() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return Letterbox::fit(frameSize(), {static_cast<float>(w), static_cast<float>(h)});
+}
+
+Letterbox SdlWindow::inPixels() const {
+    return Letterbox::fit(frameSize(),
+                          {static_cast<float>(drawableWidth()), static_cast<float>(drawableHeight())});
 }
 
 void SdlWindow::setTitle(const std::string& title) {

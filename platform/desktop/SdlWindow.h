@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/View.h"
+#include "platform/desktop/Letterbox.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -11,12 +13,15 @@ namespace platform {
 
 // The game's window: SDL2 with a GL ES 2 context made current on the calling thread. Its frame
 // size is the device's, which the director takes as the visible size; on the screen the window
-// is that size times the zoom, and the GL draws into the zoomed (drawable) pixels.
+// starts as that size times the zoom (without one, the largest that fits the screen's usable
+// area), may be resized or made fullscreen, and shows the device letterboxed in its pixels.
 class SdlWindow : public engine::View {
 public:
-    // Null, with a log line, when there is no display or the GL refuses the attributes.
-    static std::unique_ptr<SdlWindow> create(const std::string& title, int width, int height, double zoom,
-                                             const engine::SurfaceAttributes& surface);
+    // Null, with the reason in `error`, when there is no display (a video driver that shows
+    // nothing counts as none) or the GL refuses the attributes.
+    static std::unique_ptr<SdlWindow> create(const std::string& title, int width, int height,
+                                             std::optional<double> zoom,
+                                             const engine::SurfaceAttributes& surface, std::string& error);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -24,7 +29,12 @@ public:
     void setTitle(const std::string& title) override;
 
     SDL_Window* sdlWindow() const { return window_; }
-    double zoom() const { return zoom_; }
+    // The window's picture, from the pack, as its icon.
+    void setIcon(const std::string& picture);
+    void toggleFullscreen();
+    // Where the device's screen lies in the window's points, and in the GL's pixels.
+    Letterbox inPoints() const;
+    Letterbox inPixels() const;
     // The GL's pixels, which a high-density screen may make more than the window's.
     int drawableWidth() const;
     int drawableHeight() const;
@@ -34,11 +44,10 @@ public:
     void swap();
 
 private:
-    SdlWindow(const std::string& title, int width, int height, double zoom);
+    SdlWindow(const std::string& title, int width, int height);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    double zoom_ = 1;
 };
 
 } // namespace platform

@@ -1,14 +1,18 @@
 #include "platform/desktop/WindowLoop.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/system/Log.h"
+#include "engine/ui/ScrollView.h"
 #include "platform/desktop/FrameDriver.h"
 #include "platform/desktop/SdlWindow.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -16,6 +20,22 @@ namespace {
 
 constexpr const char* kTag = "desktop";
 constexpr double kTimeSlack = 1e-6;
+// Device points a wheel notch moves a list, about what a short flick of a finger does.
+constexpr float kWheelStep = 60;
+
+engine::ScrollView* scrollViewAt(engine::Node& node, engine::Vec2 world) {
+    if (!node.isVisible())
+        return nullptr;
+    for (const auto& child : node.children())
+        if (auto* found = scrollViewAt(*child, world))
+            return found;
+    auto* list = dynamic_cast<engine::ScrollView*>(&node);
+    if (!list)
+        return nullptr;
+    const engine::Size size = list->contentSize();
+    const engine::Vec2 local = list->convertToNodeSpace(world);
+    return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height ? list : nullptr;
+}
 
 } // namespace
 
@@ -28,6 +48,7 @@ void WindowLoop::run() {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double period = 1.0 / window_.refreshRate();
     Uint64 last = SDL_GetPerformanceCounter();
+    fitViewport();
     while (!quit_ && !director.hasEnded() && !timeIsUp(o_) && !(driver_ && driver_->ended())) {
         SDL_Event e;
         // In the background nothing steps: sleep until the window has news.
@@ -57,7 +78,36 @@ void WindowLoop::run() {
 }
 
 engine::Vec2 WindowLoop::toView(int x, int y) const {
-    return {static_cast<float>(x / window_.zoom()), static_cast<float>(y / window_.zoom())};
+    return window_.inPoints().toDevice({static_cast<float>(x), static_cast<float>(y)});
+}
+
+void WindowLoop::fitViewport() {
+    auto* renderer = engine::Renderer::active();
+    if (!renderer)
+        return;
+    const Letterbox box = window_.inPixels();
+    const engine::Size device = window_.frameSize();
+    const int width = static_cast<int>(std::lround(device.width * box.scale));
+    const int height = static_cast<int>(std::lround(device.height * box.scale));
+    // GL counts from the bottom-left: the bar below is as high as the one above.
+    renderer->setViewport(width, height, device, static_cast<int>(std::lround(box.left)),
+                          static_cast<int>(std::lround(box.top)));
+}
+
+void WindowLoop::scrollBy(int x, int y, float wheel) {
+    auto* scene = engine::Director::get().runningScene();
+    if (!scene || pressed_)
+        return;
+    const engine::Vec2 from = toView(x, y);
+    const engine::Size visible = engine::Director::get().visibleSize();
+    // Touches come top-left first, nodes bottom-left first.
+    if (!scrollViewAt(*scene, {from.x, visible.height - from.y}))
+        return;
+    const engine::Vec2 to{from.x, from.y - wheel * kWheelStep};
+    auto& input = engine::EventDispatcher::get();
+    input.queueTouchBegan(0, from);
+    input.queueTouchMoved(0, to);
+    input.queueTouchEnded(0, to);
 }
 
 void WindowLoop::toBackground() {
@@ -107,8 +157,21 @@ void WindowLoop::handle(const SDL_Event& e) {
             input.queueTouchEnded(0, finger_);
         }
         break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+        scrollBy(x, y, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
+            (e.key.keysym.sym == SDLK_F11 ||
+             (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+            window_.toggleFullscreen();
+            break;
+        }
         if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                                   e.key.keysym.sym == SDLK_AC_BACK)) {
             if (e.type == SDL_KEYDOWN)
@@ -131,6 +194,9 @@ void WindowLoop::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_CLOSE:
             quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            fitViewport();
             break;
         }
         break;

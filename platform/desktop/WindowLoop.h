@@ -22,8 +22,9 @@ public:
 // Game time has reached --seconds.
 bool timeIsUp(const DesktopOptions& o);
 
-// The window's main loop: the mouse is a finger, Escape and Backspace the back key, and a
-// hidden or unfocused window sends the game to the background.
+// The window's main loop: the mouse is a finger, Escape and Backspace the back key, the wheel
+// scrolls a list, F11 or Alt+Enter toggles fullscreen, and a hidden or unfocused window sends
+// the game to the background.
 class WindowLoop {
 public:
     WindowLoop(const DesktopOptions& o, SdlWindow& window, DesktopApp& app, FrameDriver* driver)
@@ -33,6 +34,10 @@ public:
 
 private:
     engine::Vec2 toView(int x, int y) const;
+    // The renderer draws the device letterboxed into the window's pixels as they are now.
+    void fitViewport();
+    // A wheel turn over a scrolling list moves it as a finger's drag would.
+    void scrollBy(int x, int y, float wheel);
     void toBackground();
     void toForeground();
     void handle(const SDL_Event& e);

@@ -10,12 +10,15 @@ int main(int argc, char** argv) {
     std::string program = argc > 0 ? argv[0] : "donut-kitchen";
     platform::OptionsResult parsed = platform::parseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
-                     platform::helpText(program).c_str());
+        std::fputs(platform::usageError(program, parsed.error).c_str(), stderr);
         return 2;
     }
     if (parsed.options.help) {
         std::fputs(platform::helpText(program).c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::fputs(platform::versionText().c_str(), stdout);
         return 0;
     }
     return platform::runDesktop(parsed.options);

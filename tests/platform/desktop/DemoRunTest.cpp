@@ -143,6 +143,15 @@ TEST_F(DemoRun, InAWindowUnderXvfb) {
 
 TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
     write("bad.txt", "at 1 tap 1\nat 2 wave\n");
+    std::string manyBad;
+    for (int i = 0; i < 30; ++i)
+        manyBad += "at 1 wave\n";
+    write("many.txt", manyBad);
+    write("a-file", "not a folder");
+    fs::create_directories(folder_ + "empty-pack");
+    fs::create_directories(folder_ + "half-pack");
+    std::ofstream(folder_ + "half-pack/pack_list.txt") << "BT_Menu.png\nbutton.mp3\n";
+    std::ofstream(folder_ + "half-pack/BT_Menu.png") << "x";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -150,14 +159,43 @@ TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
     };
     const Case cases[] = {
         {{"--help"}, 0, "--screenshot FILE"},
-        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"-h"}, 0, "--screenshot FILE"},
+        {{"--version"}, 0, "donut-kitchen 1."},
+        {{"--bogus"}, 2, "unknown option --bogus (try "},
         {{"--size", "0x10"}, 2, "bad value for --size"},
+        {{"--headless", "--script", folder_ + "many.txt"}, 2, "many.txt: 10 more bad lines"},
+        {{"--headless", "--seconds", "1", "--assets", folder_ + "missing-pack"}, 1, "no asset pack at"},
+        {{"--headless", "--seconds", "1", "--assets", folder_ + "empty-pack"}, 1, "is not an asset pack"},
+        {{"--headless", "--seconds", "1", "--assets", folder_ + "half-pack"},
+         1,
+         "lacks 1 of its 2 files: button.mp3"},
+        {{"--headless", "--seconds", "1", "--data", folder_ + "a-file"}, 1, "is a file, not a folder"},
+        {{"--headless", "--seconds", "1", "--data", folder_ + "a-file/sub"},
+         1,
+         "cannot make the data folder"},
+        {{"--headless", "--seconds", "1", "--log", folder_ + "no-folder/log.txt"},
+         1,
+         "cannot write the log file"},
         {{"--headless", "--script", folder_ + "bad.txt"}, 2, "bad.txt:2:"},
         {{"--headless", "--script", folder_ + "missing.txt"}, 2, "cannot read the script"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.args), c.status) << c.args[0];
+        EXPECT_EQ(run(c.args), c.status) << c.args.back();
         EXPECT_NE(output().find(c.says), std::string::npos) << output();
+    }
+    EXPECT_EQ(output().find("Usage:"), std::string::npos) << "a usage error is one line, not the whole text";
+}
+
+// Where SDL can reach no display it falls back to a driver that shows nothing: that is no
+// window, and the program says so instead of running unseen.
+TEST_F(DemoRun, AVideoDriverThatShowsNothingIsRefused) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        EXPECT_EQ(run({"--demo", "--seconds", "1", "--offline"}, {},
+                      {std::string("SDL_VIDEODRIVER=") + driver, "SDL_AUDIODRIVER=dummy"}),
+                  1)
+            << driver;
+        EXPECT_NE(output().find("shows nothing"), std::string::npos) << output();
+        EXPECT_NE(output().find("--headless"), std::string::npos) << output();
     }
 }
 

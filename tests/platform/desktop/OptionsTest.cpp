@@ -14,7 +14,7 @@ TEST(DesktopOptions, NoArgumentsGiveAPortraitTabletWindow) {
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.width, 768);
     EXPECT_EQ(r.options.height, 1024);
-    EXPECT_EQ(r.options.zoom, 1);
+    EXPECT_FALSE(r.options.zoom) << "the window picks the zoom that fits the screen";
     EXPECT_FALSE(r.options.headless);
     EXPECT_FALSE(r.options.seconds);
     EXPECT_FALSE(r.options.seed);
@@ -28,6 +28,8 @@ struct Accepted {
 TEST(DesktopOptions, AcceptedValues) {
     const Accepted cases[] = {
         {{"--size", "1080x1920"}, [](auto& o) { return o.width == 1080 && o.height == 1920; }},
+        {{"-h"}, [](auto& o) { return o.help; }},
+        {{"--version"}, [](auto& o) { return o.version; }},
         {{"--size=1536x1024"}, [](auto& o) { return o.width == 1536 && o.height == 1024; }},
         {{"--zoom", "0.5"}, [](auto& o) { return o.zoom == 0.5; }},
         {{"--seconds", "0"}, [](auto& o) { return o.seconds == 0.0; }},
@@ -60,7 +62,7 @@ TEST(DesktopOptions, AcceptedValues) {
 TEST(DesktopOptions, RejectedArgumentsSayWhy) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus"}, "unknown option --bogus"},
-        {{"-h"}, "unknown option -h"},
+        {{"-x"}, "unknown option -x"},
         {{"1080x1920"}, "unknown option 1080x1920"},
         {{"--size"}, "--size needs WxH"},
         {{"--headless", "--seconds"}, "--seconds needs N"},
