@@ -1,4 +1,4 @@
-#include "tests/support/CookingTest.h"
+#include "tests/game/cooking/step2/DoughTest.h"
 
 #include "engine/core/Director.h"
 #include "engine/nodes/GridNode.h"
@@ -22,84 +22,9 @@
 
 namespace {
 
-using engine::Vec2;
+using namespace doughtest;
 
-// The flour (2.2 s) and the dough's arrival (4.5 s) play with touch off.
-constexpr double kOpeningSeconds = 6.8;
-constexpr int kRateFrames = 6;
-
-// Moves end within float rounding of their point.
-::testing::AssertionResult near(Vec2 actual, Vec2 expected) {
-    if (std::abs(actual.x - expected.x) < 0.01f && std::abs(actual.y - expected.y) < 0.01f)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", " << expected.y << ")";
-}
-
-// The hand hint shown and bobbing up and down by 10 points about its place.
-::testing::AssertionResult bobsAt(const engine::Node* hand, Vec2 place) {
-    const Vec2 p = hand->position();
-    if (hand->isVisible() && std::abs(p.x - place.x) < 0.01f && std::abs(p.y - place.y) <= 10.01f)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "hand at (" << p.x << ", " << p.y << "), shown " << hand->isVisible();
-}
-
-class Donut_Level2Test : public testsupport::CookingTest {
-protected:
-    // Step 2 with its intro closed, up to the moment the task named wants the child.
-    Donut_Level2* enterDough() {
-        auto* step = enterStep<Donut_Level2>();
-        closeIntro();
-        return step;
-    }
-    Donut_Level2* enterRolling() {
-        Donut_Level2* step = enterDough();
-        runFor(kOpeningSeconds);
-        return step;
-    }
-    Donut_Level2* enterCutting() {
-        Donut_Level2* step = enterRolling();
-        rollSteps(step, Donut_Level2::kRollSteps);
-        // The roller leaves (1.2 s), the cutter comes (1 s).
-        runFor(2.4);
-        return step;
-    }
-
-    Vec2 screen(Vec2 design) const { return step()->design.screen(design); }
-    Donut_Level2* step() const { return dynamic_cast<Donut_Level2*>(runningStep()); }
-    // Where a node's anchor lies on the screen.
-    static Vec2 placeOf(const engine::Node* node) {
-        return node->parent()->convertToWorldSpace(node->position());
-    }
-
-    // The finger, holding the roller, moves over the dough a move every frame until `steps` more
-    // steps have counted; it stays down.
-    void rollOn(Donut_Level2* s, int steps) {
-        const int target = s->rollCount + steps;
-        const Vec2 a = s->doughArea->position() + Vec2(-40 * s->scaleX, 0);
-        const Vec2 b = s->doughArea->position() + Vec2(40 * s->scaleX, 0);
-        for (int frame = 0; s->rollCount < target && frame < 600; ++frame) {
-            moveTo(frame % 2 ? a : b, 1);
-        }
-    }
-    // One stroke of `steps` steps, from taking the roller to letting go.
-    void rollSteps(Donut_Level2* s, int steps) {
-        press(s->roller->position());
-        rollOn(s, steps);
-        release();
-    }
-    // The mold straight to shape i in one move, as a quick finger gets there.
-    void cutAt(Donut_Level2* s, int i) {
-        press(s->cutter->position());
-        moveTo(s->cutAreas[i]->position(), 1);
-        release();
-    }
-
-    bool shows(engine::Sprite* sprite, const char* picture) {
-        return sprite->texture() == engine::TextureCache::get().addImage(picture);
-    }
-};
+using Donut_Level2Test = DoughTest;
 
 TEST_F(Donut_Level2Test, BuildsItsObjectsInOrderAtTheScreenPoints) {
     for (Vec2 size : {Vec2(768, 1024), Vec2(1080, 1920), Vec2(1536, 1024)}) {
@@ -280,106 +205,6 @@ TEST_F(Donut_Level2Test, OnlyTheToolOfTheTaskCanBeTaken) {
     EXPECT_FALSE(s->handHint->isVisible());
     EXPECT_EQ(audio().count("playEffect", "tool_pick_up.mp3"), 1);
     release();
-}
-
-struct CutOrder {
-    std::array<int, 4> order;
-};
-const CutOrder kCutOrders[] = {{{0, 1, 2, 3}}, {{3, 2, 1, 0}}, {{1, 3, 0, 2}}};
-
-TEST_F(Donut_Level2Test, ShapesCutInAnyOrderEachCountOnce) {
-    for (const auto& c : kCutOrders) {
-        SCOPED_TRACE(::testing::PrintToString(c.order));
-        Donut_Level2* s = enterCutting();
-        for (int k = 0; k < 4; ++k) {
-            const int i = c.order[k];
-            audio().clear();
-            cutAt(s, i);
-            EXPECT_EQ(s->cutCount, k + 1);
-            EXPECT_EQ(s->cutIndex, i);
-            EXPECT_EQ(s->cutAreas[i]->tag(), 1);
-            EXPECT_EQ(audio().count("playEffect", "cut.mp3"), 1);
-            EXPECT_FALSE(s->touchListener->isEnabled());
-            // The mold reaches the shape and turns 0.75 s after the cut (two frames of it went, the cut
-            // the release, one its own frame): the second snip, and the mark shows the cut.
-            runFor(0.7);
-            EXPECT_EQ(audio().count("playEffect", "cut.mp3"), 1);
-            EXPECT_FALSE(shows(s->cutMarks[i], "scene2_mold2.png"));
-            runFor(0.04);
-            EXPECT_EQ(audio().count("playEffect", "cut.mp3"), 2);
-            EXPECT_TRUE(shows(s->cutMarks[i], "scene2_mold2.png"));
-            runFor(1.6);
-            if (k < 3) {
-                EXPECT_TRUE(near(s->cutter->position(), screen({670, 600})));
-                EXPECT_EQ(s->cutter->rotation(), 0);
-                EXPECT_TRUE(s->touchListener->isEnabled());
-                // Back over a shape already cut: nothing.
-                cutAt(s, i);
-                EXPECT_EQ(s->cutCount, k + 1);
-                runFor(0.6);
-            }
-        }
-        EXPECT_TRUE(near(s->cutter->position(), screen({1170, 660})));
-        EXPECT_FALSE(s->touchListener->isEnabled());
-    }
-}
-
-TEST_F(Donut_Level2Test, TheMoldLetGoWithoutACutGoesBackBesideTheDough) {
-    Donut_Level2* s = enterCutting();
-    press(s->cutter->position());
-    moveTo(screen({600, 200}));
-    EXPECT_TRUE(near(s->cutter->position(), screen({600, 200})));
-    audio().clear();
-    release();
-    EXPECT_EQ(audio().count("stopAllEffects"), 1);
-    EXPECT_EQ(audio().count("playEffect", "tool_back_to_place.mp3"), 1);
-    EXPECT_FALSE(s->touchListener->isEnabled());
-    runFor(0.55);
-    EXPECT_TRUE(near(s->cutter->position(), screen({670, 600})));
-    EXPECT_TRUE(bobsAt(s->handHint, screen({670, 630})));
-    EXPECT_TRUE(s->touchListener->isEnabled());
-    EXPECT_EQ(s->cutCount, 0);
-}
-
-TEST_F(Donut_Level2Test, TheShapesJumpOutAndTheNextButtonComesWithAFirework) {
-    Donut_Level2* s = enterCutting();
-    for (int i : {1, 3, 0, 2}) {
-        cutAt(s, i);
-        runFor(2.4);
-    }
-    // Task 4 started as the mold left (0.5 s after its lift).
-    EXPECT_TRUE(shows(s->cutMarks[0], "scene2_mold3.png"));
-    EXPECT_TRUE(s->dough->isVisible());
-    runFor(0.1);
-    EXPECT_FALSE(s->dough->isVisible());
-    runFor(1.5);
-    // Task 15: the button is enabled at once and shows a second later.
-    EXPECT_TRUE(s->nextButton->isEnabled());
-    EXPECT_FALSE(s->nextButton->isVisible());
-    EXPECT_NE(findChild<engine::ParticleSystem>(s->bg), nullptr);
-    runFor(1.05);
-    EXPECT_TRUE(s->nextButton->isVisible());
-    auto* firework = findChild<engine::ParticleSystem>(s->nextButton);
-    ASSERT_NE(firework, nullptr);
-    EXPECT_TRUE(madeFromOneOf(*firework, cooking::kFireworkFiles));
-    EXPECT_TRUE(s->touchListener->isEnabled());
-
-    // The press leaves for step 3 with the button's pulse still running.
-    tap(s->nextButton->position());
-    // Its pulse and the press.
-    EXPECT_EQ(s->nextButton->numberOfRunningActions(), 2);
-    runFor(0.8);
-    ASSERT_NE(runningStep(), nullptr);
-    EXPECT_EQ(runningStep()->setup.step, 3);
-}
-
-TEST_F(Donut_Level2Test, RingIndexTwentyOneLeavesForStepThreeAtAnyTime) {
-    enterDough();
-    runFor(1);
-    RingIndex = kRingNextStep;
-    runFor(0.8);
-    ASSERT_NE(runningStep(), nullptr);
-    EXPECT_EQ(runningStep()->setup.step, 3);
 }
 
 } // namespace
