@@ -156,41 +156,33 @@ void Donut_Level4::GeneratingRenderTexture() {
 }
 
 void Donut_Level4::IcingChange(ImageButton* sender) {
-    const int tag = sender->tag();
-    if (!mayTake(tag))
-        return;
-    icingIndex = choiceNumber(tag);
-    const Vec2 at = donut->position();
-    ArrowMove(handHint, {at.x + kHandFromDonut.x * scaleMin, at.y + kHandFromDonut.y * scaleMin}, 0, 1);
-    run(handHint, sequence(wait(kHandShown), hide()));
-    if (appliedIcing != icingIndex) {
-        choiceApplied = false;
-        appliedIcing = icingIndex;
-        ++revealCount;
-    }
-    if (!choiceApplied)
-        renderLayer(icingLayer, kIcingPicture, icingIndex);
-    patternLayer->setLocalZOrder(1);
-    icingLayer->setLocalZOrder(2);
+    if (mayTake(sender->tag()))
+        takeLayer(icingIndex, appliedIcing, choiceNumber(sender->tag()), icingLayer, patternLayer,
+                  kIcingPicture);
 }
 
 void Donut_Level4::PatternChange(ImageButton* sender) {
-    const int tag = sender->tag();
-    if (!mayTake(tag))
-        return;
-    patternIndex = choiceNumber(tag);
+    if (mayTake(sender->tag()))
+        takeLayer(patternIndex, appliedPattern, choiceNumber(sender->tag()), patternLayer, icingLayer,
+                  kPatternPicture);
+}
+
+void Donut_Level4::takeLayer(int& index, int& applied, int number, Sprite* layer, Sprite* other,
+                             const char* picture) {
+    index = number;
     const Vec2 at = donut->position();
     ArrowMove(handHint, {at.x + kHandFromDonut.x * scaleMin, at.y + kHandFromDonut.y * scaleMin}, 0, 1);
     run(handHint, sequence(wait(kHandShown), hide()));
-    if (appliedPattern != patternIndex) {
+    if (applied != index) {
         choiceApplied = false;
-        appliedPattern = patternIndex;
+        applied = index;
         ++revealCount;
     }
     if (!choiceApplied)
-        renderLayer(patternLayer, kPatternPicture, patternIndex);
-    icingLayer->setLocalZOrder(1);
-    patternLayer->setLocalZOrder(2);
+        renderLayer(layer, picture, index);
+    // The layer changed last lies on top.
+    other->setLocalZOrder(1);
+    layer->setLocalZOrder(2);
 }
 
 void Donut_Level4::CreamChange(ImageButton* sender) {

@@ -120,6 +120,9 @@ private:
     void showStrip(int categoryTag);
     // True when the tap on a thumbnail may take its choice; otherwise the video offer opens.
     bool mayTake(int tag);
+    // An icing or pattern taken: its number, counted as a change when new, drawn, put on top.
+    void takeLayer(int& index, int& applied, int number, engine::Sprite* layer, engine::Sprite* other,
+                   const char* picture);
     // Draws the layer's new picture and lays the snapshot over it, to be rubbed away.
     void renderLayer(engine::Sprite* layer, const char* picture, int number);
     void hideUnlockedBadges();

@@ -109,14 +109,15 @@ void Donut_Level4::Next_Wait(int kind) {
 void Donut_Level4::afterCaptured(bool succeeded, const std::string& file) {
     TouchStatus(true);
     run(menu, moveBy(kLeaves, {0, -kMenuLift * scaleY}));
-    if (!succeeded || !revealTexture) {
+    // Not through the texture cache: the next play-through captures to the same name.
+    Image captured = succeeded ? Image::fromFile(file) : Image();
+    if (captured.empty() || !revealTexture) {
         // The child eats the live donut instead of a photograph: nothing of it is lost.
         log(kTag, "Screen capture failed");
         return;
     }
-    // Not through the texture cache: the next play-through captures to the same name.
     Sprite* photo =
-        addChild(Sprite::createWithTexture(std::make_shared<Texture>(Image::fromFile(file))), kPhotoZ);
+        addChild(Sprite::createWithTexture(std::make_shared<Texture>(std::move(captured))), kPhotoZ);
     photo->setPosition(screen(384, 512));
 
     revealTexture->setVisible(true);
