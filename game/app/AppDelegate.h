@@ -2,7 +2,7 @@
 
 #include "engine/core/View.h"
 
-// The application object: one per process, made by the app-init entry point (app/launch). The
+// The application object: one per process, made by the app-init entry point (game/launch). The
 // platform asks it for the surface, then tells it when launching is finished and when the app
 // goes to the background and comes back.
 class AppDelegate {
