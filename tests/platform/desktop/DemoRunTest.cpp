@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -197,6 +199,31 @@ TEST_F(DemoRun, AVideoDriverThatShowsNothingIsRefused) {
         EXPECT_NE(output().find("shows nothing"), std::string::npos) << output();
         EXPECT_NE(output().find("--headless"), std::string::npos) << output();
     }
+}
+
+// The title's loading sounds play over the music: with SDL's disk driver the program writes
+// what it would send to the speakers, and no sample of it may reach full scale (the mixer
+// clips there).
+TEST_F(DemoRun, TheMixStaysBelowFullScaleOverTheLoadingSounds) {
+    const std::string raw = folder_ + "mix.raw";
+    ASSERT_EQ(run({"--headless", "--seconds", "12", "--offline", "--data", folder_ + "data"}, {},
+                  {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw}),
+              0)
+        << output();
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 44100u) << "the mixer wrote nothing";
+    int peak = 0;
+    size_t atFullScale = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const int16_t sample =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        atFullScale += sample == INT16_MAX || sample == INT16_MIN;
+    }
+    EXPECT_EQ(atFullScale, 0u);
+    EXPECT_LT(peak, 32767 * 9 / 10) << "headroom left for a louder moment";
+    EXPECT_GT(peak, 1000) << "the sounds were heard at all";
 }
 
 } // namespace
