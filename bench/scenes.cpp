@@ -23,6 +23,7 @@
 #include "engine/input/Listeners.h"
 #include "engine/nodes/GridNode.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -37,6 +38,7 @@
 #include "game/app/Globals.h"
 #include "game/app/Host.h"
 #include "game/app/ScreenManager.h"
+#include "game/cooking/step1/Donut_Level1.h"
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step4/Donut_Level4.h"
 #include "game/frame/SceneFrame.h"
@@ -420,6 +422,27 @@ bool openRolling() {
     return step->rollCount == kSteps && step->doughGrid->gridActive();
 }
 
+// Step 1 while the sugar pours: the tray taken to the bowl by the dispatcher's touches once it
+// has come, then 0.7 s, so the measured frames draw the stream of sugar over the tilted tray
+// while the heap in the tray shrinks and the one in the bowl grows.
+bool openPour() {
+    constexpr double kStreaming = 0.7;
+    if (!openStep(1, 9))
+        return false;
+    auto* step = dynamic_cast<Donut_Level1*>(runningStep());
+    if (!step || !step->touchListener->isEnabled() || step->sugarTray->tag() != Donut_Level1::kReady)
+        return false;
+    const float height = Director::get().visibleSize().height;
+    auto view = [height](Vec2 world) { return Vec2{world.x, height - world.y}; };
+    EventDispatcher::get().queueTouchBegan(0, view(step->sugarTray->position()));
+    runFor(1.0 / 60);
+    EventDispatcher::get().queueTouchMoved(0, view(step->dropZone->position()));
+    runFor(1.0 / 60);
+    EventDispatcher::get().queueTouchEnded(0, view(step->dropZone->position()));
+    runFor(kStreaming);
+    return step->sugarEmitter->isVisible() && step->sugarTray->tag() == Donut_Level1::kDone;
+}
+
 bool openLastScreen() {
     runFor(1);
     const Size size = Director::get().visibleSize();
@@ -515,6 +538,7 @@ const SceneCase kScenes[] = {
          return true;
      }},
     {"Donut_Level1", [] { return openStep(1, 9); }},
+    {"Donut_Level1+pour", openPour},
     {"Donut_Level2", [] { return openStep(2, 9); }},
     {"Donut_Level2+ripple", openRolling},
     {"Donut_Level3", [] { return openStep(3, 9); }},

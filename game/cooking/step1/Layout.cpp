@@ -32,18 +32,19 @@ constexpr float kHandTurn = 210;
 constexpr LayerRow kBeforeEggs[] = {
     {&Donut_Level1::bowlBack, "scene1_bowl_back.png", {208, 298}, false, 1, 1},
     {&Donut_Level1::bowlFront, "scene1_bowl_front.png", {208, 298}, false, 1, 5},
-    {&Donut_Level1::sugarTray, "scene1_suger_back.png", {1367, 261}},
-    {&Donut_Level1::eggPlate, "scene1_egg_plate.png", {1367, 261}, false, kButterPlateScale},
+    {&Donut_Level1::sugarTray, "scene1_suger_back.png", {1367, 261}, false, 1, 10, false},
+    {&Donut_Level1::eggPlate, "scene1_egg_plate.png", {1367, 261}, false, kButterPlateScale, 10, false},
 };
 
-// After the eggs. The drop zone's box is the target over the bowl; it is never seen.
+// After the eggs. The drop zone's box is the target over the bowl; it is never seen, so it is
+// never drawn either. Containers off-screen wait hidden (ToolEntry shows each as it comes in).
 constexpr LayerRow kAfterEggs[] = {
-    {&Donut_Level1::waterJug, "scene1_jug_shadow.png", {1369, 318}},
-    {&Donut_Level1::flourBag, "scene1_flour1.png", {1368, 308}, false, 1, 0},
-    {&Donut_Level1::saltJar, "scene1_salt1.png", {1359, 255}},
-    {&Donut_Level1::milkJug, "scene1_milk_back.png", {1359, 270}},
-    {&Donut_Level1::mixer, "scene1_mixer1.png", {1025, 527}, false, 1, 3},
-    {&Donut_Level1::dropZone, "web_close.png", {324, 476}, true, 1, -10},
+    {&Donut_Level1::waterJug, "scene1_jug_shadow.png", {1369, 318}, false, 1, 10, false},
+    {&Donut_Level1::flourBag, "scene1_flour1.png", {1368, 308}, false, 1, 0, false},
+    {&Donut_Level1::saltJar, "scene1_salt1.png", {1359, 255}, false, 1, 10, false},
+    {&Donut_Level1::milkJug, "scene1_milk_back.png", {1359, 270}, false, 1, 10, false},
+    {&Donut_Level1::mixer, "scene1_mixer1.png", {1025, 527}, false, 1, 3, false},
+    {&Donut_Level1::dropZone, "web_close.png", {324, 476}, true, 1, -10, false},
     {&Donut_Level1::pickHand, "Indication_Hand.png", {384, 842}, false, 1, 11, false, kHandTurn},
     {&Donut_Level1::bowlHand, "Indication_Hand.png", {208, 521}, false, 1, 10, false, kHandTurn},
 };
@@ -61,13 +62,14 @@ constexpr EggRow kEggRows[] = {
     {"scene1_egg2_1.png", {1413, 252}, {645, 252}, 12},
 };
 
-// What waits inside the bowl, in local points of the bowl's back. Scale 0 grows when poured.
+// What waits inside the bowl, in local points of the bowl's back. Scale 0 grows when poured; it
+// waits hidden as well, so that it costs no drawing before (its pour shows it).
 struct InsideRow {
     Member member;
     const char* picture;
     Vec2 place;
     float scale = 0;
-    bool visible = true;
+    bool visible = false;
     float rotation = 0;
 };
 constexpr InsideRow kDryInBowl[] = {
@@ -142,6 +144,7 @@ void Donut_Level1::addEggs() {
         eggs[i]->setScale(scaleMin);
         eggs[i]->setPosition(screen(kEggRows[i].offScreen));
         eggs[i]->setRotation(kEggRows[i].rotation);
+        eggs[i]->setVisible(false);
         eggTools_[i] = DraggableTool(eggs[i], eggHome[i], kEggRows[i].picture);
     }
 }

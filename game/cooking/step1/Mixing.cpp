@@ -120,7 +120,7 @@ void Donut_Level1::endFirstMixing() {
     background->setTag(kDone);
     toolInHand = 0;
     waterGrid->stopAllActions();
-    run(mixer, sequence(moveTo(kLeave, screen(kMixerAway)), burstThenNext(kAfterFirst)));
+    run(mixer, sequence(moveTo(kLeave, screen(kMixerAway)), hide(), burstThenNext(kAfterFirst)));
 }
 
 void Donut_Level1::endSecondMixing() {
@@ -132,7 +132,7 @@ void Donut_Level1::endSecondMixing() {
     toolInHand = 0;
     milkGrid->stopAllActions();
     const Vec2 bowlCentre = cooking::centreOf(bowlFront);
-    run(mixer, sequence(moveTo(kLeave, screen(kMixerAway)),
+    run(mixer, sequence(moveTo(kLeave, screen(kMixerAway)), hide(),
                         call([this, bowlCentre] { DelayParticle(kBowlBurst, bowlFront, bowlCentre); }),
                         wait(kBeforeNextButton), call([this] {
                             DelayParticle(kNextButtonSparkle, nextButton, cooking::centreOf(nextButton));

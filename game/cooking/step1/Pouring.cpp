@@ -94,7 +94,8 @@ void Donut_Level1::pourSugar() {
     run(sugarEmitter, sequence(wait(0.6), show(), call([this] { DelaySound(kPowderSound); }), wait(kPourTime),
                                hide(), call([this] { DelaySound(kStopSounds); })));
     run(traySugar, sequence(wait(0.6), scaleTo(kPourTime, 0)));
-    run(bowlSugar, sequence(wait(0.6), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
+    run(bowlSugar,
+        sequence(show(), wait(0.6), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
 }
 
 void Donut_Level1::pourSoda() {
@@ -104,7 +105,8 @@ void Donut_Level1::pourSoda() {
                  rotateTo(kRight, 0), call([this] { ChangeOrder(2); }), moveTo(kGoBack, screen(kTrayRest))));
     run(sodaEmitter, sequence(wait(0.6), show(), call([this] { DelaySound(kPowderSound); }), wait(kPourTime),
                               hide(), call([this] { DelaySound(kStopSounds); })));
-    run(bowlSoda, sequence(wait(0.6), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
+    run(bowlSoda,
+        sequence(show(), wait(0.6), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
 }
 
 void Donut_Level1::pourButter() {
@@ -145,10 +147,11 @@ void Donut_Level1::pourWater() {
     run(waterJug,
         sequence(moveTo(0, uniform(kWaterPour)), rotateTo(kTilt, kPourAngle), wait(kTilted),
                  rotateTo(kRight, 0), call([this] { ChangeOrder(6); }), call([this] { changeTexture(4); }),
-                 moveTo(kGoBack, screen(kJugRest)), wait(0.5), moveTo(kLeave, screen(kJugAway))));
+                 moveTo(kGoBack, screen(kJugRest)), wait(0.5), moveTo(kLeave, screen(kJugAway)), hide()));
     run(waterEmitter, sequence(wait(0.5), show(), call([this] { DelaySound(kPourSound); }), wait(kPourTime),
                                hide(), call([this] { DelaySound(kStopSounds); })));
-    run(bowlWater, sequence(wait(0.5), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
+    run(bowlWater,
+        sequence(show(), wait(0.5), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
 }
 
 void Donut_Level1::pourFlour() {
@@ -158,7 +161,8 @@ void Donut_Level1::pourFlour() {
                            call([this] { changeTexture(5); }), moveTo(kGoBack, screen(kFlourRest))));
     run(flourEmitter, sequence(wait(0.6), show(), call([this] { DelaySound(kPowderSound); }), wait(kPourTime),
                                hide(), call([this] { DelaySound(kStopSounds); })));
-    run(bowlFlour, sequence(wait(0.6), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
+    run(bowlFlour,
+        sequence(show(), wait(0.6), scaleTo(kPourTime, 1), wait(kAfterPour), burstThenNext(kBeforeNext)));
 }
 
 void Donut_Level1::pourSalt() {
@@ -171,7 +175,7 @@ void Donut_Level1::pourSalt() {
                  burstThenNext(kBeforeNext)));
     run(saltEmitter, sequence(wait(1.6), show(), call([this] { DelaySound(kPowderSound); }), wait(0.3),
                               hide(), call([this] { DelaySound(kStopSounds); })));
-    run(bowlSalt, sequence(wait(1.7), scaleTo(1, 1)));
+    run(bowlSalt, sequence(show(), wait(1.7), scaleTo(1, 1)));
 }
 
 void Donut_Level1::pourMilk() {
@@ -182,5 +186,5 @@ void Donut_Level1::pourMilk() {
     run(milkEmitter,
         sequence(wait(0.7), show(), call([this] { DelaySound(kPourSound); }), wait(kPourTime), hide(),
                  call([this] { DelaySound(kStopSounds); }), wait(kAfterPour), burstThenNext(kBeforeNext)));
-    run(bowlMilk, sequence(wait(0.7), scaleTo(kPourTime, 1)));
+    run(bowlMilk, sequence(show(), wait(0.7), scaleTo(kPourTime, 1)));
 }

@@ -75,22 +75,26 @@ constexpr int kNextButtonSparkle = 2;
 
 } // namespace
 
+// Containers wait off-screen hidden, so that they cost no drawing there: each is shown as it
+// starts to come in and hidden once it has left.
 void Donut_Level1::ToolEntry() {
     ++toolNumber;
     switch (toolNumber) {
     case kSugar:
-        run(sugarTray, sequence(moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
+        run(sugarTray,
+            sequence(show(), moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
         break;
     case kSoda:
         // The tray leaves, turns into the soda box off-screen and comes back.
         run(sugarTray, sequence(moveTo(kLeave, screen(kTrayAway)), call([this] { changeTexture(1); })));
-        run(sugarTray,
-            sequence(wait(kLeave), moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
+        run(sugarTray, sequence(wait(kLeave), show(), moveTo(kComeIn, screen(kTrayRest)),
+                                call([this] { HandIndication(); })));
         break;
     case kButter:
         plateButter->setVisible(true);
-        run(sugarTray, moveTo(kLeave, screen(kTrayAway)));
-        run(eggPlate, sequence(moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
+        run(sugarTray, sequence(moveTo(kLeave, screen(kTrayAway)), hide()));
+        run(eggPlate,
+            sequence(show(), moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
         break;
     case kEggs:
         // The plate leaves with the butter's picture and comes back with the eggs on it.
@@ -98,34 +102,38 @@ void Donut_Level1::ToolEntry() {
         run(eggPlate, sequence(wait(kLeave), call([this] { changeTexture(2); }),
                                moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
         for (int i : {1, 2})
-            run(eggs[i], sequence(wait(kLeave), moveTo(kComeIn, eggHome[i])));
+            run(eggs[i], sequence(wait(kLeave), show(), moveTo(kComeIn, eggHome[i])));
         break;
     case kWater:
-        run(eggPlate, moveTo(kLeave, screen(kTrayAway)));
-        run(waterJug, sequence(moveTo(kComeIn, screen(kJugRest)), call([this] { HandIndication(); })));
+        run(eggPlate, sequence(moveTo(kLeave, screen(kTrayAway)), hide()));
+        run(waterJug,
+            sequence(show(), moveTo(kComeIn, screen(kJugRest)), call([this] { HandIndication(); })));
         break;
     case kFirstMixing:
         dropZone->setPosition(screen(kDropZoneLater));
-        run(waterJug, moveTo(kLeave, screen(kJugAway)));
-        run(mixer, sequence(moveTo(kComeIn, uniform(kMixerOverBowl)),
+        run(waterJug, sequence(moveTo(kLeave, screen(kJugAway)), hide()));
+        run(mixer, sequence(show(), moveTo(kComeIn, uniform(kMixerOverBowl)),
                             moveTo(kMixerSettle, uniform(kMixerReady)), call([this] { HandIndication(); })));
         break;
     case kFlour:
         dropZone->setPosition(screen(kDropZoneLater));
-        run(flourBag, sequence(moveTo(kComeIn, screen(kFlourRest)), call([this] { HandIndication(); })));
+        run(flourBag,
+            sequence(show(), moveTo(kComeIn, screen(kFlourRest)), call([this] { HandIndication(); })));
         break;
     case kSalt:
-        run(flourBag, moveTo(kLeave, screen(kFlourAway)));
-        run(saltJar, sequence(moveTo(kComeIn, screen(kSaltRest)), call([this] { HandIndication(); })));
+        run(flourBag, sequence(moveTo(kLeave, screen(kFlourAway)), hide()));
+        run(saltJar,
+            sequence(show(), moveTo(kComeIn, screen(kSaltRest)), call([this] { HandIndication(); })));
         break;
     case kMilk:
-        run(saltJar, moveTo(kLeave, screen(kSaltAway)));
-        run(milkJug, sequence(moveTo(kComeIn, screen(kMilkRest)), call([this] { HandIndication(); })));
+        run(saltJar, sequence(moveTo(kLeave, screen(kSaltAway)), hide()));
+        run(milkJug,
+            sequence(show(), moveTo(kComeIn, screen(kMilkRest)), call([this] { HandIndication(); })));
         break;
     case kSecondMixing:
         dropZone->setPosition(screen(kDropZoneLater));
-        run(milkJug, moveTo(kLeave, screen(kMilkAway)));
-        run(mixer, sequence(moveTo(kComeIn, uniform(kMixerOverBowl)),
+        run(milkJug, sequence(moveTo(kLeave, screen(kMilkAway)), hide()));
+        run(mixer, sequence(show(), moveTo(kComeIn, uniform(kMixerOverBowl)),
                             moveTo(kMixerSettle, uniform(kMixerReady)), call([this] { HandIndication(); })));
         break;
     default:
