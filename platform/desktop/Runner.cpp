@@ -110,10 +110,13 @@ std::string findAssetPack(const std::string& option) {
         return option;
     std::error_code ec;
     if (char* base = SDL_GetBasePath()) {
-        fs::path nextToUs = fs::path(base) / DK_PACK_FROM_EXECUTABLE;
+        const fs::path here(base);
         SDL_free(base);
-        if (fs::is_directory(nextToUs, ec))
-            return fs::weakly_canonical(nextToUs, ec).string();
+        for (const char* relative : {DK_PACK_FROM_INSTALLED, DK_PACK_FROM_EXECUTABLE}) {
+            const fs::path pack = here / relative;
+            if (fs::is_regular_file(pack / "pack_list.txt", ec))
+                return fs::weakly_canonical(pack, ec).string();
+        }
     }
     return DK_PACK_DIR;
 }
