@@ -474,10 +474,18 @@ protected:
     void settleAndCheck() {
         releaseAll();
         frames(1);
-        runFor(20);
-        for (int attempt = 0; attempt < 20 && !openPopUps().empty(); ++attempt) {
-            closeAPopUp(openPopUps().front());
-            runFor(3);
+        // Closing a pop-up may lead on to another screen (the step-finished pop-up goes on to the
+        // next step), whose opening may play with touch off: that screen settles in its turn.
+        constexpr int kSettleRounds = 3;
+        for (int round = 0; round < kSettleRounds; ++round) {
+            const std::string before = sceneName(Director::get().runningScene());
+            runFor(20);
+            for (int attempt = 0; attempt < 20 && !openPopUps().empty(); ++attempt) {
+                closeAPopUp(openPopUps().front());
+                runFor(3);
+            }
+            if (sceneName(Director::get().runningScene()) == before)
+                break;
         }
         ASSERT_TRUE(openPopUps().empty())
             << "a pop-up that cannot be closed: " << describe(openPopUps().front());
