@@ -50,18 +50,25 @@ void pourEgg(Play& play, Donut_Level1& step, int i) {
               kDragTime);
 }
 
+// Where a child stirs: as low in the mixer's zone as the mixer may go, under the drop target, so
+// that its whisks are down in the bowl on tall screens too (the target sits higher there).
+Vec2 stirPoint(const Donut_Level1& step) {
+    constexpr float kLowInZone = 425;
+    return {centreOf(*step.dropZone).x, step.design.uniform(0, kLowInZone).y};
+}
+
 // Picks the mixer, takes it into the bowl and stirs until the bowl reaches `frame`.
 void stir(Play& play, Donut_Level1& step, int frame, const std::string& name, bool withShot) {
     play.waitUntil(
             name + ": the mixer coming in", [&step] { return ready(step, *step.mixer); }, kToolLimit)
         .wait(0.3)
         .press([&step] { return centreOf(*step.mixer); })
-        .dragTo([&step] { return centreOf(*step.dropZone); }, 0.5);
+        .dragTo([&step] { return stirPoint(step); }, 0.5);
     if (withShot)
-        play.holdAt([&step] { return centreOf(*step.dropZone); }, 4).shot("step1-mixer");
+        play.holdAt([&step] { return stirPoint(step); }, 4).shot("step1-mixer");
     play.holdUntil(
-            name, [&step] { return centreOf(*step.dropZone); },
-            [&step, frame] { return step.mixStep >= frame; }, kStirLimit)
+            name, [&step] { return stirPoint(step); }, [&step, frame] { return step.mixStep >= frame; },
+            kStirLimit)
         .release();
 }
 
