@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +82,9 @@ public:
         return nullptr;
     }
 
+    // The face that glyphs missing from a label's font come from; null when it does not open.
+    FT_Face fallback() { return load(Label::kFallbackFont); }
+
 private:
     struct Font {
         std::vector<uint8_t> bytes;
@@ -125,6 +129,23 @@ private:
     FT_Library library_ = nullptr;
     std::unordered_map<std::string, Font> fonts_;
     std::unordered_set<std::string> reported_;
+};
+
+// A glyph of a label's font, or with this bit set of the fallback font, by its index there.
+constexpr FT_UInt kFallbackGlyph = 1u << 31;
+
+// The two faces a label draws from.
+struct Faces {
+    FT_Face font = nullptr;
+    FT_Face fallback = nullptr;
+
+    // The glyph for a character, from the font or else the fallback; 0 when neither has it.
+    FT_UInt find(char32_t cp) const {
+        if (FT_UInt index = FT_Get_Char_Index(font, cp))
+            return index;
+        FT_UInt index = fallback ? FT_Get_Char_Index(fallback, cp) : 0;
+        return index ? index | kFallbackGlyph : 0;
+    }
 };
 
 // A glyph of a face at one pixel size, rendered once: its metrics and coverage (a byte a pixel).
@@ -277,10 +298,12 @@ struct Strike {
     std::unordered_map<FT_UInt, Glyph> glyphs;
     std::vector<std::weak_ptr<GlyphPage>> pages;
 
-    const Glyph& glyph(FT_Face face, FT_UInt index) {
-        auto it = glyphs.find(index);
-        if (it == glyphs.end())
-            it = glyphs.emplace(index, renderGlyph(face, index)).first;
+    const Glyph& glyph(const Faces& faces, FT_UInt key) {
+        auto it = glyphs.find(key);
+        if (it == glyphs.end()) {
+            FT_Face face = key & kFallbackGlyph ? faces.fallback : faces.font;
+            it = glyphs.emplace(key, renderGlyph(face, key & ~kFallbackGlyph)).first;
+        }
         return it->second;
     }
 
@@ -346,8 +369,9 @@ LineMetrics lineMetrics(FT_Face face) {
             std::round(static_cast<float>(m.height) / 64.0f)};
 }
 
+// Between two glyphs of the label's font; a fallback glyph keeps its distance.
 float kerning(FT_Face face, FT_UInt previous, FT_UInt index) {
-    if (!previous || !FT_HAS_KERNING(face))
+    if (!previous || ((previous | index) & kFallbackGlyph) || !FT_HAS_KERNING(face))
         return 0;
     FT_Vector kern{};
     if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kern) != 0)
@@ -356,11 +380,11 @@ float kerning(FT_Face face, FT_UInt previous, FT_UInt index) {
 }
 
 // Lays the glyphs of t.codePoints out on lines: a line ends at '\n' and, when maxWidth is set,
-// before the word that would cross it.
+// before the word that would cross it; a word wider than a whole line breaks where it crosses.
 class LineBreaker {
 public:
-    LineBreaker(FT_Face face, Strike& strike, float maxWidth, TextLayout& t)
-        : face_(face), strike_(strike), maxWidth_(maxWidth), t_(t) {
+    LineBreaker(const Faces& faces, Strike& strike, float maxWidth, TextLayout& t)
+        : faces_(faces), strike_(strike), maxWidth_(maxWidth), t_(t) {
         t_.inked.clear();
         t_.placed.clear();
         t_.lineWidths.clear();
@@ -376,23 +400,61 @@ public:
         endLine();
     }
 
-private:
-    void place(char32_t cp) {
-        FT_UInt index = FT_Get_Char_Index(face_, cp);
-        if (index == 0)
+    // Keeps the first `lines` lines, the last of them ending in an ellipsis within the width.
+    void cutTo(int lines) {
+        auto& placed = t_.placed;
+        std::erase_if(placed, [lines](const Placed& p) { return p.line >= lines; });
+        t_.lineWidths.resize(static_cast<size_t>(lines));
+        const int last = lines - 1;
+        const FT_UInt key = faces_.find(kEllipsis);
+        const Glyph* dots = key ? &strike_.glyph(faces_, key) : nullptr;
+        const float room = maxWidth_ > 0 ? maxWidth_ : std::numeric_limits<float>::max();
+        const float dotsWidth = dots ? dots->advance : 0;
+        while (!placed.empty() && placed.back().line == last &&
+               (placed.back().glyph->width == 0 ||
+                placed.back().x + placed.back().glyph->advance + dotsWidth > room))
+            placed.pop_back();
+        const bool onLast = !placed.empty() && placed.back().line == last;
+        const float x = onLast ? placed.back().x + placed.back().glyph->advance : 0;
+        t_.lineWidths.back() = x + dotsWidth;
+        if (!dots)
             return;
-        const Glyph& g = strike_.glyph(face_, index);
+        addInk(key, *dots);
+        placed.push_back({key, dots, x, last});
+    }
+
+private:
+    static constexpr char32_t kEllipsis = 0x2026;
+
+    void addInk(FT_UInt key, const Glyph& g) {
         if (g.width > 0 &&
-            std::none_of(t_.inked.begin(), t_.inked.end(), [index](auto& k) { return k.first == index; }))
-            t_.inked.emplace_back(index, &g);
-        float x = pen_ + kerning(face_, previous_, index);
-        if (maxWidth_ > 0 && cp != ' ' && x + g.advance > maxWidth_ && breakAt_ != SIZE_MAX)
-            x -= wrapAtBreak(x);
-        t_.placed.push_back({index, &g, x, static_cast<int>(t_.lineWidths.size())});
+            std::none_of(t_.inked.begin(), t_.inked.end(), [key](auto& k) { return k.first == key; }))
+            t_.inked.emplace_back(key, &g);
+    }
+
+    bool crosses(float x, const Glyph& g) const { return maxWidth_ > 0 && x + g.advance > maxWidth_; }
+
+    void place(char32_t cp) {
+        FT_UInt key = faces_.find(cp);
+        if (key == 0)
+            return;
+        const Glyph& g = strike_.glyph(faces_, key);
+        addInk(key, g);
+        float x = pen_ + kerning(faces_.font, previous_, key);
+        if (cp != ' ' && crosses(x, g)) {
+            if (breakAt_ != SIZE_MAX)
+                x -= wrapAtBreak(x);
+            // What is left of the word is still wider than a line: it goes on below from here.
+            if (crosses(x, g) && x > 0) {
+                t_.lineWidths.push_back(x);
+                x = 0;
+            }
+        }
+        t_.placed.push_back({key, &g, x, static_cast<int>(t_.lineWidths.size())});
         if (cp == ' ')
             breakAt_ = t_.placed.size() - 1;
         pen_ = x + g.advance;
-        previous_ = index;
+        previous_ = key;
     }
 
     // The word after the last space moves down whole; the space stays behind, unmeasured.
@@ -416,7 +478,7 @@ private:
         breakAt_ = SIZE_MAX;
     }
 
-    FT_Face face_;
+    const Faces& faces_;
     Strike& strike_;
     float maxWidth_;
     TextLayout& t_;
@@ -473,6 +535,8 @@ std::shared_ptr<Label> Label::create(const std::string& text, const std::string&
 Label::Label(const std::string& text, const std::string& fontFile, float size) : text_(text), size_(size) {
     setAnchorPoint({0.5f, 0.5f});
     face_ = Fonts::get().open(fontFile, fontPath_);
+    if (face_ && face_ != Fonts::get().fallback())
+        fallback_ = Fonts::get().fallback();
     layout();
 }
 
@@ -487,6 +551,14 @@ void Label::setAlignment(TextAlign align) {
     if (align == align_)
         return;
     align_ = align;
+    layout();
+}
+
+void Label::setMaxLines(int lines) {
+    lines = std::max(lines, 0);
+    if (lines == maxLines_)
+        return;
+    maxLines_ = lines;
     layout();
 }
 
@@ -511,13 +583,19 @@ void Label::layout() {
         return;
     }
     const int pixels = static_cast<int>(std::max(1L, std::lround(size_)));
+    const Faces faces{face_, fallback_};
     FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
+    if (fallback_)
+        FT_Set_Pixel_Sizes(fallback_, 0, static_cast<FT_UInt>(pixels));
     const LineMetrics metrics = lineMetrics(face_);
     Strike& strike = strikeOf(face_, pixels);
 
     TextLayout& text = scratch();
     decodeUtf8(text_, text.codePoints);
-    LineBreaker(face_, strike, maxLineWidth_, text).run();
+    LineBreaker lines(faces, strike, maxLineWidth_, text);
+    lines.run();
+    if (maxLines_ > 0 && text.lineWidths.size() > static_cast<size_t>(maxLines_))
+        lines.cutTo(maxLines_);
     lines_ = static_cast<int>(text.lineWidths.size());
 
     const Size size{maxLineWidth_ > 0 ? maxLineWidth_ : std::ceil(widest(text.lineWidths)),

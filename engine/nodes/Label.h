@@ -20,12 +20,13 @@ enum class TextAlign { Left, Center, Right };
 // Text from a TrueType font at a pixel size, tinted by the node's colour. Each glyph of a font
 // at a size is rasterised once, into a page that the labels of that font and size share, so
 // drawing is one mesh, costs no FreeType work, and labels of one font and size batch together. Lines break at
-// '\n' and, when a width is set, between words. Text is UTF-8; characters the font has no glyph for (emoji in
+// '\n' and, when a width is set, between words (a word longer than a line breaks where it crosses). Text is
+// UTF-8; characters the font has no glyph for come from the fallback font, and those neither has (emoji in
 // a feed's game name) are left out.
 class Label : public Node {
 public:
     // Used, with one log line per missing font name, when a font is not among the assets or does
-    // not open.
+    // not open; and for the characters a font has no glyph for.
     static constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     static std::shared_ptr<Label> create(const std::string& text, const std::string& fontFile, float size);
@@ -40,9 +41,13 @@ public:
     TextAlign alignment() const { return align_; }
     void setAlignment(TextAlign align);
     // 0: lines are as long as their text. Otherwise lines wrap between words at this width and
-    // the content is this wide; a single word longer than the width stays whole.
+    // the content is this wide; a single word longer than the width breaks where it crosses it.
     float maxLineWidth() const { return maxLineWidth_; }
     void setMaxLineWidth(float width);
+    // 0: as many lines as the text needs. Otherwise text past this many lines is cut, the last
+    // line ending in an ellipsis that stays within the width.
+    int maxLines() const { return maxLines_; }
+    void setMaxLines(int lines);
 
     // The font file actually in use (the fallback when the named one is missing); empty when no
     // font could be opened at all.
@@ -61,9 +66,11 @@ private:
     std::string fontPath_;
     // Owned by the font store, which keeps every face it opened.
     FT_FaceRec_* face_ = nullptr;
+    FT_FaceRec_* fallback_ = nullptr;
     float size_ = 0;
     TextAlign align_ = TextAlign::Left;
     float maxLineWidth_ = 0;
+    int maxLines_ = 0;
     int lines_ = 0;
     std::shared_ptr<GlyphPage> page_;
     // Four corners per glyph in the label's own space; the draw copy is carried to the screen.

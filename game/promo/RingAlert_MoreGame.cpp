@@ -29,6 +29,9 @@ constexpr const char* kFont = "Arial_Rounded_MT_Bold.ttf";
 constexpr float kRowHeight = 128;
 // Names wrap before they run off the right end of their box.
 constexpr float kNameRightMargin = 12;
+// Two lines fit between the stars and the get button below and the box's top edge; a longer
+// name ends in an ellipsis there.
+constexpr int kNameLines = 2;
 
 // A name is shown up to this many bytes, cut between characters: a game's name is far
 // shorter, and a feed's name of megabytes would cost the label its memory and a long stall.
@@ -281,6 +284,7 @@ void RingAlert_MoreGame::addLabels() {
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(120, 90);
         label->setMaxLineWidth(box->contentSize().width - 120 - kNameRightMargin);
+        label->setMaxLines(kNameLines);
         labels[i] = box->addChild(label);
     }
 }

@@ -12,6 +12,8 @@ using engine::TextAlign;
 namespace {
 
 constexpr const char* kFont = Label::kFallbackFont;
+// Every character as wide as the next, so lines hold a known number of them; and no Hebrew.
+constexpr const char* kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 // Lit pixels of the screen, and the columns they span.
 struct Ink {
@@ -182,13 +184,66 @@ TEST_F(LabelTest, AWidthWrapsBetweenWords) {
     EXPECT_EQ(label->glyphCount(), 11u);
     EXPECT_EQ(draw(*label).outside, 0);
 
-    // A word wider than the width is not broken.
-    label->setString("unbreakable");
-    EXPECT_EQ(label->lineCount(), 1);
-
     label->setMaxLineWidth(0);
     label->setString("one two three");
     EXPECT_EQ(label->lineCount(), 1);
+}
+
+// Text that would not fit its box: a word longer than the width breaks where it crosses, and
+// past the last line allowed the text is cut with an ellipsis that stays within the width.
+TEST_F(LabelTest, LongWordsBreakAndTextPastTheLastLineEndsInAnEllipsis) {
+    // Five characters a line.
+    const float width = Label::create("abcde", kMono, 12)->contentSize().width;
+    const float line = Label::create("a", kMono, 12)->contentSize().height;
+    struct Case {
+        const char* name;
+        std::string text;
+        int maxLines;
+        int lines;
+        size_t glyphs;
+    } cases[] = {
+        {"a word longer than a line", "abcdefghijklmnopq", 0, 4, 17},
+        // "ab", then "abcde" "fghij" "klmno" "pq".
+        {"a long word after a short one", "ab abcdefghijklmnopq", 0, 5, 19},
+        {"words that fit", "ab cd", 2, 1, 4},
+        // "ab cd" "ef g…" (the ellipsis in the place of "h")
+        {"cut after two lines", "ab cd ef gh ij kl mn", 2, 2, 8},
+        {"a long word cut", "abcdefghijklmnopqrstuvwxyz", 2, 2, 10},
+        // "ab c…"
+        {"one line allowed", "ab cd ef", 1, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = Label::create(c.text, kMono, 12);
+        label->setMaxLineWidth(width);
+        label->setMaxLines(c.maxLines);
+        EXPECT_EQ(label->lineCount(), c.lines);
+        EXPECT_FLOAT_EQ(label->contentSize().height, static_cast<float>(c.lines) * line);
+        EXPECT_EQ(label->glyphCount(), c.glyphs);
+    }
+
+    // Without a width the last line kept ends in the ellipsis itself.
+    auto cut = Label::create("ab\ncd", kMono, 12);
+    cut->setMaxLines(1);
+    EXPECT_EQ(cut->lineCount(), 1);
+    EXPECT_EQ(cut->glyphCount(), 3u);
+    EXPECT_EQ(cut->contentSize(), Label::create("ab\u2026", kMono, 12)->contentSize());
+}
+
+// A character the label's font has no glyph for comes from the fallback font.
+TEST_F(LabelTest, CharactersTheFontLacksComeFromTheFallback) {
+    const std::string mono = kMono;
+    // Hebrew: the fallback has it, the monospaced face does not.
+    const std::string shalom = "\u05e9\u05dc\u05d5\u05dd";
+    auto label = Label::create("ab " + shalom, mono, 16);
+    ASSERT_EQ(label->fontPath(), mono);
+    EXPECT_EQ(label->glyphCount(), 6u);
+    EXPECT_GT(label->contentSize().width, Label::create("ab ", mono, 16)->contentSize().width + 16);
+    Ink ink = draw(*label);
+    EXPECT_EQ(ink.outside, 0);
+    EXPECT_EQ(renderer->drawCalls(), 1) << "both fonts' glyphs share one page";
+    // Neither has an emoji.
+    EXPECT_EQ(Label::create("ab \U0001F369", mono, 16)->glyphCount(), 2u);
 }
 
 // Labels of one font and size draw from one page of glyphs, so they batch; glyphs that a later

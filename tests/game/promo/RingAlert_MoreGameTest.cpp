@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 using namespace engine;
 using promotest::commonFeedFaults;
@@ -166,6 +168,65 @@ TEST_F(MoreGameTest, PortraitAndLandscapeLayouts) {
         list->removeFromParent();
         frames(1);
     }
+}
+
+// A name keeps to its box: between the stars and the get button below and the box's top edge,
+// from its place to the box's right end. A long name wraps and ends in an ellipsis on its
+// second line; a word without spaces breaks; the box's pixels around the name stay as they are.
+TEST_F(MoreGameTest, LongNamesAndUnbrokenWordsStayInsideTheirBox) {
+    deviceOrientation = 2;
+    isLoadedAllImageFromServer = 1;
+    // Box-local: above the stars and the get button, below the box's top edge.
+    constexpr float kNameLeft = 120, kNameBottom = 56, kNameTop = 116;
+    const std::string names[] = {
+        "Rainbow Birthday Cake Maker Deluxe Super Edition For Kids And Grown Ups Too",
+        "Supercalifragilisticexpialidociousdonutmakerextraordinaire",
+    };
+    for (size_t i = 0; i < std::size(names); ++i)
+        webStrName[i] = names[i];
+    RingAlert_MoreGame* list = open();
+    runFor(1);
+    // The names' boxes on the screen, as (x0, y0, x1, y1) from the top-left corner.
+    std::vector<std::array<int, 4>> boxes;
+    const float height = Director::get().visibleSize().height;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(list->labels[i]->lineCount(), 2) << names[i];
+        const Node* box = list->boxes[i];
+        const Vec2 low = box->convertToWorldSpace({kNameLeft, kNameBottom});
+        const Vec2 high = box->convertToWorldSpace({box->contentSize().width, kNameTop});
+        boxes.push_back({static_cast<int>(low.x), static_cast<int>(height - high.y),
+                         static_cast<int>(high.x) + 1, static_cast<int>(height - low.y) + 1});
+    }
+    list->removeFromParent();
+    frames(1);
+
+    // The settled list with and without the names, one frame drawn of each.
+    enableDrawing();
+    auto shoot = [&](bool named) {
+        for (size_t i = 0; i < std::size(names); ++i)
+            webStrName[i] = named ? names[i] : "";
+        RingAlert_MoreGame* shown = open();
+        shown->panel->stopAllActions();
+        shown->panel->setScale(shown->scaleMin);
+        frames(1);
+        Image shot = screen();
+        shown->removeFromParent();
+        return shot;
+    };
+    const Image bare = shoot(false);
+    const Image named = shoot(true);
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x) {
+            if (bare.pixel(x, y) == named.pixel(x, y))
+                continue;
+            const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                return x >= b[0] && x < b[2] && y >= b[1] && y < b[3];
+            });
+            ++(inside ? changedInside : changedOutside);
+        }
+    EXPECT_GT(changedInside, 200) << "the names are drawn";
+    EXPECT_EQ(changedOutside, 0);
 }
 
 TEST_F(MoreGameTest, ASecondOpeningShowsTheWholeListAtOnceWithoutARequest) {
