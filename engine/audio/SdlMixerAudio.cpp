@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kTag = "audio";
 constexpr int kChannels = 32;
-// The mixer adds every channel and clips the sum: music and a few effects at full scale each
-// would clip at once. These master levels leave the mix its headroom; a gain of 1 from the
-// game is the loudest an effect gets.
-constexpr float kEffectsLevel = 0.45f;
-constexpr float kMusicLevel = 0.4f;
 
 int mixVolume(float level) {
     return static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -90,7 +85,9 @@ struct SdlMixerAudio::Impl {
         return track;
     }
 
-    void applyVolume(int channel) { Mix_Volume(channel, mixVolume(gain[channel] * volume * kEffectsLevel)); }
+    void applyVolume(int channel) {
+        Mix_Volume(channel, mixVolume(gain[channel] * volume * SdlMixerAudio::kEffectsLevel));
+    }
 
     void close() {
         if (open) {
@@ -131,7 +128,7 @@ SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
         return;
     }
     impl_->open = true;
-    Mix_VolumeMusic(mixVolume(kMusicLevel));
+    Mix_VolumeMusic(mixVolume(SdlMixerAudio::kMusicLevel));
     int channels = Mix_AllocateChannels(kChannels);
     impl_->owner.assign(channels, 0);
     impl_->gain.assign(channels, 1.0f);

@@ -13,6 +13,12 @@ namespace engine {
 // One instance at a time: SDL_mixer's device and channels are process-wide.
 class SdlMixerAudio : public AudioEngine {
 public:
+    // The mixer adds every channel and clips the sum: music and a few effects at full scale each
+    // would clip at once. These master levels leave the mix its headroom; a gain of 1 from the
+    // game is the loudest an effect gets.
+    static constexpr float kEffectsLevel = 0.45f;
+    static constexpr float kMusicLevel = 0.4f;
+
     SdlMixerAudio();
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;

@@ -38,10 +38,13 @@ TEST_F(Mixer, VolumeScalesTheGainOfSoundingEffects) {
     engine::SdlMixerAudio audio;
     ASSERT_TRUE(audio.hasDevice());
     audio.playEffect(mp3, true, 1, 0, 0.5f);
-    // The first free channel is 0.
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    // The first free channel is 0; the master level keeps the mix under full scale.
+    const auto level = [](float f) {
+        return static_cast<int>(std::lround(f * engine::SdlMixerAudio::kEffectsLevel * MIX_MAX_VOLUME));
+    };
+    EXPECT_EQ(Mix_Volume(0, -1), level(0.5f));
     audio.setEffectsVolume(0.5f);
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 4);
+    EXPECT_EQ(Mix_Volume(0, -1), level(0.25f));
     audio.setEffectsVolume(0);
     EXPECT_EQ(Mix_Volume(0, -1), 0);
 }
