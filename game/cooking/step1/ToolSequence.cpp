@@ -73,68 +73,73 @@ constexpr ZOrderCue<Donut_Level1> kOrders[] = {
 constexpr int kBowlBurst = 1;
 constexpr int kNextButtonSparkle = 2;
 
-} // namespace
-
 // Containers wait off-screen hidden, so that they cost no drawing there: each is shown as it
 // starts to come in and hidden once it has left.
+ActionPtr comeIn(Donut_Level1& s, Vec2 to) {
+    return sequence(show(), moveTo(kComeIn, to), call([&s] { s.HandIndication(); }));
+}
+
+ActionPtr leave(Vec2 to) {
+    return sequence(moveTo(kLeave, to), hide());
+}
+
+// The mixer comes in over the bowl and settles into it.
+ActionPtr mixerIn(Donut_Level1& s) {
+    return sequence(show(), moveTo(kComeIn, s.design.uniform(kMixerOverBowl)),
+                    moveTo(kMixerSettle, s.design.uniform(kMixerReady)), call([&s] { s.HandIndication(); }));
+}
+
+} // namespace
+
 void Donut_Level1::ToolEntry() {
     ++toolNumber;
     switch (toolNumber) {
     case kSugar:
-        run(sugarTray,
-            sequence(show(), moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
+        run(sugarTray, comeIn(*this, screen(kTrayRest)));
         break;
     case kSoda:
         // The tray leaves, turns into the soda box off-screen and comes back.
         run(sugarTray, sequence(moveTo(kLeave, screen(kTrayAway)), call([this] { changeTexture(1); })));
-        run(sugarTray, sequence(wait(kLeave), show(), moveTo(kComeIn, screen(kTrayRest)),
-                                call([this] { HandIndication(); })));
+        run(sugarTray, sequence(wait(kLeave), comeIn(*this, screen(kTrayRest))));
         break;
     case kButter:
         plateButter->setVisible(true);
-        run(sugarTray, sequence(moveTo(kLeave, screen(kTrayAway)), hide()));
-        run(eggPlate,
-            sequence(show(), moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
+        run(sugarTray, leave(screen(kTrayAway)));
+        run(eggPlate, comeIn(*this, screen(kTrayRest)));
         break;
     case kEggs:
         // The plate leaves with the butter's picture and comes back with the eggs on it.
         run(eggPlate, moveTo(kLeave, screen(kTrayAway)));
-        run(eggPlate, sequence(wait(kLeave), call([this] { changeTexture(2); }),
-                               moveTo(kComeIn, screen(kTrayRest)), call([this] { HandIndication(); })));
+        run(eggPlate,
+            sequence(wait(kLeave), call([this] { changeTexture(2); }), comeIn(*this, screen(kTrayRest))));
         for (int i : {1, 2})
             run(eggs[i], sequence(wait(kLeave), show(), moveTo(kComeIn, eggHome[i])));
         break;
     case kWater:
-        run(eggPlate, sequence(moveTo(kLeave, screen(kTrayAway)), hide()));
-        run(waterJug,
-            sequence(show(), moveTo(kComeIn, screen(kJugRest)), call([this] { HandIndication(); })));
+        run(eggPlate, leave(screen(kTrayAway)));
+        run(waterJug, comeIn(*this, screen(kJugRest)));
         break;
     case kFirstMixing:
         dropZone->setPosition(screen(kDropZoneLater));
-        run(waterJug, sequence(moveTo(kLeave, screen(kJugAway)), hide()));
-        run(mixer, sequence(show(), moveTo(kComeIn, uniform(kMixerOverBowl)),
-                            moveTo(kMixerSettle, uniform(kMixerReady)), call([this] { HandIndication(); })));
+        run(waterJug, leave(screen(kJugAway)));
+        run(mixer, mixerIn(*this));
         break;
     case kFlour:
         dropZone->setPosition(screen(kDropZoneLater));
-        run(flourBag,
-            sequence(show(), moveTo(kComeIn, screen(kFlourRest)), call([this] { HandIndication(); })));
+        run(flourBag, comeIn(*this, screen(kFlourRest)));
         break;
     case kSalt:
-        run(flourBag, sequence(moveTo(kLeave, screen(kFlourAway)), hide()));
-        run(saltJar,
-            sequence(show(), moveTo(kComeIn, screen(kSaltRest)), call([this] { HandIndication(); })));
+        run(flourBag, leave(screen(kFlourAway)));
+        run(saltJar, comeIn(*this, screen(kSaltRest)));
         break;
     case kMilk:
-        run(saltJar, sequence(moveTo(kLeave, screen(kSaltAway)), hide()));
-        run(milkJug,
-            sequence(show(), moveTo(kComeIn, screen(kMilkRest)), call([this] { HandIndication(); })));
+        run(saltJar, leave(screen(kSaltAway)));
+        run(milkJug, comeIn(*this, screen(kMilkRest)));
         break;
     case kSecondMixing:
         dropZone->setPosition(screen(kDropZoneLater));
-        run(milkJug, sequence(moveTo(kLeave, screen(kMilkAway)), hide()));
-        run(mixer, sequence(show(), moveTo(kComeIn, uniform(kMixerOverBowl)),
-                            moveTo(kMixerSettle, uniform(kMixerReady)), call([this] { HandIndication(); })));
+        run(milkJug, leave(screen(kMilkAway)));
+        run(mixer, mixerIn(*this));
         break;
     default:
         break;
