@@ -5,9 +5,9 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/system/Log.h"
-#include "engine/ui/ScrollView.h"
 #include "platform/desktop/FrameDriver.h"
 #include "platform/desktop/SdlWindow.h"
+#include "platform/desktop/WheelScroll.h"
 
 #include <SDL.h>
 
@@ -20,23 +20,6 @@ namespace {
 
 constexpr const char* kTag = "desktop";
 constexpr double kTimeSlack = 1e-6;
-// Device points a wheel notch moves a list, about what a short flick of a finger does.
-constexpr float kWheelStep = 60;
-
-engine::ScrollView* scrollViewAt(engine::Node& node, engine::Vec2 world) {
-    if (!node.isVisible())
-        return nullptr;
-    for (const auto& child : node.children())
-        if (auto* found = scrollViewAt(*child, world))
-            return found;
-    auto* list = dynamic_cast<engine::ScrollView*>(&node);
-    if (!list)
-        return nullptr;
-    const engine::Size size = list->contentSize();
-    const engine::Vec2 local = list->convertToNodeSpace(world);
-    return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height ? list : nullptr;
-}
-
 } // namespace
 
 bool timeIsUp(const DesktopOptions& o) {
@@ -95,19 +78,8 @@ void WindowLoop::fitViewport() {
 }
 
 void WindowLoop::scrollBy(int x, int y, float wheel) {
-    auto* scene = engine::Director::get().runningScene();
-    if (!scene || pressed_)
-        return;
-    const engine::Vec2 from = toView(x, y);
-    const engine::Size visible = engine::Director::get().visibleSize();
-    // Touches come top-left first, nodes bottom-left first.
-    if (!scrollViewAt(*scene, {from.x, visible.height - from.y}))
-        return;
-    const engine::Vec2 to{from.x, from.y - wheel * kWheelStep};
-    auto& input = engine::EventDispatcher::get();
-    input.queueTouchBegan(0, from);
-    input.queueTouchMoved(0, to);
-    input.queueTouchEnded(0, to);
+    if (auto* scene = engine::Director::get().runningScene(); scene && !pressed_)
+        scrollListUnder(*scene, toView(x, y), wheel);
 }
 
 void WindowLoop::toBackground() {
