@@ -15,6 +15,9 @@ struct BlendFunc {
 inline constexpr BlendFunc kBlendPremultiplied{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 // For pictures whose colour is not multiplied by their alpha (render targets).
 inline constexpr BlendFunc kBlendStraight{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+// The source replaces the destination; the renderer draws this with blending off. What an opaque
+// picture drawn fully opaque with either of the two above comes to.
+inline constexpr BlendFunc kBlendNone{GL_ONE, GL_ZERO};
 // Drawing takes away the destination's coverage where the source is opaque: rubbing, bites.
 inline constexpr BlendFunc kBlendErase{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
 

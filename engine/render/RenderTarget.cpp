@@ -8,7 +8,6 @@
 #include "engine/system/Log.h"
 
 #include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
 
 namespace engine {
 namespace {
@@ -37,21 +36,15 @@ bool RenderTarget::makeFramebuffer(int widthPx, int heightPx) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     generation_ = glContextGeneration();
-    glGenRenderbuffers(1, &depthStencil_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, widthPx, heightPx);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->glName(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         // A new texture's content is undefined until written.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
     } else {
         log(kTag, "framebuffer %d x %d incomplete (0x%x)", widthPx, heightPx, status);
         glDeleteFramebuffers(1, &framebuffer_);
@@ -68,7 +61,7 @@ bool RenderTarget::restored() {
         return true;
     // What was drawn into it went with the context: it comes back cleared, for its owner to draw
     // again (the nodes that draw into a target every frame do so anyway).
-    framebuffer_ = depthStencil_ = 0;
+    framebuffer_ = 0;
     if (makeFramebuffer(width_, height_))
         return true;
     width_ = height_ = 0;
@@ -82,8 +75,6 @@ RenderTarget::~RenderTarget() {
         return;
     if (framebuffer_)
         glDeleteFramebuffers(1, &framebuffer_);
-    if (depthStencil_)
-        glDeleteRenderbuffers(1, &depthStencil_);
 }
 
 void RenderTarget::begin() {
@@ -119,7 +110,7 @@ void RenderTarget::clear(Color4F color) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(color.r, color.g, color.b, color.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 

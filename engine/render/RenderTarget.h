@@ -59,7 +59,6 @@ private:
     int width_ = 0, height_ = 0;
     unsigned generation_ = 0;
     unsigned framebuffer_ = 0;
-    unsigned depthStencil_ = 0;
     std::shared_ptr<Texture> texture_;
     bool begun_ = false;
 };

@@ -108,6 +108,17 @@ void fillLayer(Renderer& renderer, const Node& node, const Affine& world, float 
     renderer.submitQuad(node.globalZOrder(), white, quad);
 }
 
+// An opaque picture laid over the destination at full opacity replaces it: drawn unblended, the
+// rasteriser does less and may skip what it covers.
+BlendFunc effectiveBlend(const Texture& texture, BlendFunc blend, std::span<const Vertex> vertices) {
+    if (!texture.opaque() || (blend != kBlendPremultiplied && blend != kBlendStraight))
+        return blend;
+    for (const Vertex& v : vertices)
+        if (v.color.a != 255)
+            return blend;
+    return kBlendNone;
+}
+
 } // namespace
 
 void Renderer::Bounds::add(const Bounds& o) {
@@ -180,7 +191,8 @@ void Renderer::beginFrame() {
     passes_[depth_ - 1].y = viewportY_;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Nothing draws with depth or stencil: the surfaces have none.
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void Renderer::endFrame() {
@@ -205,6 +217,7 @@ void Renderer::submitQuad(float globalZ, const Texture& texture, const Quad& qua
     if (depth_ == 0 || texture.empty())
         return;
     Pass& pass = passes_[depth_ - 1];
+    blend = effectiveBlend(texture, blend, quad.v);
     pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
                              static_cast<uint32_t>(pass.vertices.size()), 4,
                              static_cast<uint32_t>(pass.indices.size()), 6});
@@ -224,6 +237,7 @@ void Renderer::submitTriangles(float globalZ, const Texture& texture, std::span<
         return;
     }
     Pass& pass = passes_[depth_ - 1];
+    blend = effectiveBlend(texture, blend, vertices);
     pass.commands.push_back(
         {globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
          static_cast<uint32_t>(pass.vertices.size()), static_cast<uint32_t>(vertices.size()),
@@ -360,7 +374,6 @@ void Renderer::drawBatches(const Pass& pass) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
 
     // Orphaning the buffers each list lets the driver keep drawing from the old storage.
@@ -380,7 +393,12 @@ void Renderer::drawBatches(const Pass& pass) {
     glEnableVertexAttribArray(kColor);
     for (const Batch& b : batches_) {
         glBindTexture(GL_TEXTURE_2D, b.texture->glName());
-        glBlendFunc(b.blend.src, b.blend.dst);
+        if (b.blend == kBlendNone) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFunc(b.blend.src, b.blend.dst);
+        }
         glColorMask(b.mask.r, b.mask.g, b.mask.b, b.mask.a);
         // GL ES 2 has no base vertex: each batch's indices start at 0 and the attributes move.
         const size_t first = b.firstVertex * sizeof(Vertex);
@@ -397,6 +415,7 @@ void Renderer::drawBatches(const Pass& pass) {
     glDisableVertexAttribArray(kTexCoord);
     glDisableVertexAttribArray(kColor);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_BLEND);
 }
 
 Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int x, int y) {

@@ -32,11 +32,19 @@ void premultiply(std::vector<uint8_t>& p) {
     }
 }
 
+bool everyAlphaFull(const Image& image) {
+    const std::vector<uint8_t>& p = image.pixels();
+    for (size_t i = 3; i < p.size(); i += 4)
+        if (p[i] != 255)
+            return false;
+    return !p.empty();
+}
+
 } // namespace
 
 Texture::Texture(Image image, Source source)
-    : width_(image.width()), height_(image.height()), pending_(std::move(image)), source_(std::move(source)) {
-}
+    : width_(image.width()), height_(image.height()), opaque_(everyAlphaFull(image)),
+      pending_(std::move(image)), source_(std::move(source)) {}
 
 std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     std::shared_ptr<Texture> t(new Texture);
@@ -60,6 +68,7 @@ void Texture::replace(Image image) {
             height_);
         return;
     }
+    opaque_ = everyAlphaFull(image);
     pending_ = std::move(image);
 }
 
@@ -96,7 +105,9 @@ unsigned Texture::glName() const {
         restore();
     if (pending_.empty())
         return name_;
-    premultiply(pending_.pixels());
+    // An opaque picture's colour is already its colour times its alpha.
+    if (!opaque_)
+        premultiply(pending_.pixels());
     if (name_) {
         glBindTexture(GL_TEXTURE_2D, name_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

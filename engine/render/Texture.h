@@ -33,6 +33,9 @@ public:
     Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     bool empty() const { return width_ == 0 || height_ == 0; }
     bool premultipliedAlpha() const { return premultiplied_; }
+    // Every pixel's alpha is 255, decided once from the picture: it may be drawn without blending.
+    // Never for what the GL draws into.
+    bool opaque() const { return opaque_; }
     // True for what the GL drew: the first row is the bottom one, so a quad's v runs 0 to 1 upwards.
     bool rowsFromBottom() const { return fromBottom_; }
 
@@ -55,6 +58,7 @@ private:
     int height_ = 0;
     bool premultiplied_ = true;
     bool fromBottom_ = false;
+    bool opaque_ = false;
     // Lazy upload: the picture waits here and is freed once it is on the GL side, or moved to
     // kept_ when there is no source to make it again.
     mutable Image pending_;

@@ -8,9 +8,10 @@ namespace platform {
 
 // A GL ES 2 context with no window: Mesa's surfaceless EGL platform (llvmpipe when there is no
 // GPU), made current without a surface, with an offscreen framebuffer standing in for the screen.
-// The colour, depth and stencil bits are those a phone's surface is asked for: RGBA 8888,
-// depth 24, stencil 8, no multisampling. Keep one per process: GL names made in one context
-// mean nothing in another.
+// The context's config is what a phone's surface is asked for: RGBA 8888, depth 24, stencil 8,
+// no multisampling. The screen framebuffer is colour alone: nothing draws with depth or stencil,
+// and a software rasteriser would pay for them every frame. Keep one per process: GL names made in one
+// context mean nothing in another.
 class HeadlessGl {
 public:
     // Null, with a log line, when no display or context can be had.
@@ -48,7 +49,6 @@ private:
     void* frameFence_ = nullptr;
     unsigned fbo_ = 0;
     unsigned colour_ = 0;
-    unsigned depthStencil_ = 0;
     int width_ = 0;
     int height_ = 0;
 };

@@ -35,6 +35,7 @@ struct Submit {
     float z = 0;
     BlendFunc blend = {};
     ColorMask mask = {};
+    float opacity = 1;
 };
 
 struct BatchCase {
@@ -51,11 +52,14 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareState) {
         {"colour mask change", {{'a'}, {'a', 0, {}, engine::kMaskAlphaOnly}}, 2},
         {"z order brings like together", {{'a', 0}, {'b', 1}, {'a', 0}}, 2},
         {"z order parts like", {{'a', 1}, {'b', 0}, {'a', -1}}, 3},
+        // An opaque picture at full opacity is drawn unblended, faded it blends: two states.
+        {"fading parts an opaque picture", {{'a'}, {'a', 0, {}, {}, 0.5f}, {'a'}}, 3},
     };
     for (const BatchCase& c : cases) {
         renderer->beginFrame();
         for (const Submit& s : c.submits)
-            renderer->submitQuad(s.z, s.texture == 'a' ? *a : *b, rect(0, 0, 8, 8), s.blend, s.mask);
+            renderer->submitQuad(s.z, s.texture == 'a' ? *a : *b,
+                                 rect(0, 0, 8, 8, {255, 255, 255}, s.opacity), s.blend, s.mask);
         renderer->endFrame();
         EXPECT_EQ(renderer->drawCalls(), c.drawCalls) << c.name;
         EXPECT_EQ(renderer->quads(), static_cast<int>(c.submits.size())) << c.name;
@@ -234,6 +238,13 @@ TEST_F(RendererTest, OpacityTintAndPictureAlphaBlendOverWhatIsBelow) {
         {"half alpha picture", {255, 0, 0, 128}, {255, 255, 255}, 1, {0, 0, 0, 0}, {128, 0, 0, 255}},
         {"half alpha over blue", {255, 0, 0, 128}, {255, 255, 255}, 1, {0, 0, 255, 255}, {128, 0, 127, 255}},
         {"invisible", {255, 255, 255, 255}, {255, 255, 255}, 0, {0, 255, 0, 255}, {0, 255, 0, 255}},
+        {"opaque over blue", {255, 0, 0, 255}, {255, 255, 255}, 1, {0, 0, 255, 255}, {255, 0, 0, 255}},
+        {"opaque faded over blue",
+         {255, 0, 0, 255},
+         {255, 255, 255},
+         0.5f,
+         {0, 0, 255, 255},
+         {128, 0, 127, 255}},
     };
     for (const Case& c : cases) {
         auto picture = solid(c.picture, 4, 4);
@@ -244,6 +255,19 @@ TEST_F(RendererTest, OpacityTintAndPictureAlphaBlendOverWhatIsBelow) {
         renderer->endFrame();
         EXPECT_TRUE(near(screenPixel(32, 32), c.expected)) << c.name;
     }
+}
+
+// Only a picture whose every alpha is 255 may be drawn unblended; what the GL draws into never.
+TEST_F(RendererTest, APictureIsOpaqueOnlyWithoutAnyTransparency) {
+    std::vector<uint8_t> oneSeeThrough(4 * 4 * 4, 255);
+    oneSeeThrough[5 * 4 + 3] = 254;
+    EXPECT_TRUE(solid({10, 20, 30, 255}, 4, 4)->opaque());
+    EXPECT_FALSE(std::make_shared<Texture>(Image(4, 4, oneSeeThrough))->opaque());
+    EXPECT_FALSE(std::make_shared<Texture>(Image())->opaque());
+    EXPECT_FALSE(Texture::createRenderable(4, 4)->opaque());
+    auto page = solid({255, 255, 255, 255}, 4, 4);
+    page->replace(Image(4, 4, oneSeeThrough));
+    EXPECT_FALSE(page->opaque()) << "a new picture decides again";
 }
 
 TEST_F(RendererTest, CommandsOutsideAFrameAreDropped) {
@@ -263,7 +287,7 @@ TEST_F(RendererTest, DrawsASceneWithColourLayersInTreeOrder) {
     renderer->drawScene(*scene);
     EXPECT_TRUE(near(screenPixel(4, 4), {0, 255, 0, 255}));
     EXPECT_TRUE(near(screenPixel(32, 32), {128, 127, 0, 255}));
-    EXPECT_EQ(renderer->drawCalls(), 1) << "both layers use the white texture";
+    EXPECT_EQ(renderer->drawCalls(), 2) << "the white texture unblended under, blended over";
 }
 
 } // namespace
