@@ -1,4 +1,5 @@
 # Fails when the library's dynamic symbol table defines anything but JNI_OnLoad and Java_ natives.
+# The linker's own section markers (a sanitizer build's link exports them) are no game code.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
@@ -8,6 +9,7 @@ set(natives 0)
 foreach(line IN LISTS lines)
     if(line MATCHES " (JNI_OnLoad|Java_com_quillarbo_brightcupsgardens_[A-Za-z0-9_]+)$")
         math(EXPR natives "${natives} + 1")
+    elseif(line MATCHES " (__bss_start|_edata|_end)$")
     else()
         message(SEND_ERROR "exported beyond the JNI surface: ${line}")
     endif()

@@ -1,6 +1,7 @@
 #include "tools/assetgen/Painter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -50,8 +51,10 @@ TEST(Painter, ClearPunchesAHoleThroughEarlierShapes) {
 class WrittenPicture : public testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("assetgen_test_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    // The process id too: tests run as parallel processes, where `this` may well be the same.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("assetgen_test_" + std::to_string(::getpid()) + "_" +
+                                                  std::to_string(reinterpret_cast<uintptr_t>(this)));
 };
 
 TEST_F(WrittenPicture, PngKeepsSizeAndAlpha) {
