@@ -301,11 +301,14 @@ public:
     void stopBackgroundMusic() override { music_.stop(); }
     bool isBackgroundMusicPlaying() const override { return music_.playing(); }
     bool isBackgroundMusicPaused() const override { return music_.paused(); }
+    void setBackgroundMusicVolume(float volume) override { musicVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+    float backgroundMusicVolume() const override { return musicVolume_; }
     void end() override { music_.stop(); }
 
 private:
     int lastId_ = 0;
     float volume_ = 1;
+    float musicVolume_ = 1;
     MusicState music_;
 };
 

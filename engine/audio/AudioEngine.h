@@ -33,6 +33,9 @@ public:
     virtual bool isBackgroundMusicPlaying() const = 0;
     // A track that resume would carry on from where it stopped.
     virtual bool isBackgroundMusicPaused() const = 0;
+    // Clamped to 0..1, 1 at start; applies to the track sounding now and to later ones.
+    virtual void setBackgroundMusicVolume(float volume) = 0;
+    virtual float backgroundMusicVolume() const = 0;
 
     // Stops everything and releases the device; later calls keep the state rules but stay silent.
     virtual void end() = 0;

@@ -50,6 +50,11 @@ void RecordingAudio::setEffectsVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
 }
 
+void RecordingAudio::setBackgroundMusicVolume(float volume) {
+    record("setBackgroundMusicVolume").value = volume;
+    musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     Record& r = record("playBackgroundMusic");
     r.file = file;

@@ -14,8 +14,8 @@ namespace engine {
 class RecordingAudio : public AudioEngine {
 public:
     // Fields a call has no use for keep their defaults. value holds the effect id for playEffect
-    // and stopEffect, and the volume asked for by setEffectsVolume. stopEffect names the file
-    // the id was played with, so a test can ask whether a loop of a given sound was stopped.
+    // and stopEffect, and the volume asked for by setEffectsVolume and setBackgroundMusicVolume. stopEffect
+    // names the file the id was played with, so a test can ask whether a loop of a given sound was stopped.
     struct Record {
         double time = 0;
         std::string call;
@@ -44,6 +44,8 @@ public:
     void stopBackgroundMusic() override;
     bool isBackgroundMusicPlaying() const override { return music_.playing(); }
     bool isBackgroundMusicPaused() const override { return music_.paused(); }
+    void setBackgroundMusicVolume(float volume) override;
+    float backgroundMusicVolume() const override { return musicVolume_; }
 
     void end() override;
 
@@ -66,6 +68,7 @@ private:
     std::vector<Record> records_;
     std::vector<std::string> effectFiles_; // by effect id - 1
     float volume_ = 1;
+    float musicVolume_ = 1;
     MusicState music_;
     std::string musicFile_;
 };

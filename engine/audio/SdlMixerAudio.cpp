@@ -41,6 +41,7 @@ struct SdlMixerAudio::Impl {
     std::vector<float> gain;
     int nextId = 1;
     float volume = 1;
+    float musicVolume = 1;
     bool pitchLogged = false;
     bool busyLogged = false;
 
@@ -128,7 +129,7 @@ SdlMixerAudio::SdlMixerAudio() : impl_(std::make_unique<Impl>()) {
         return;
     }
     impl_->open = true;
-    Mix_VolumeMusic(mixVolume(SdlMixerAudio::kMusicLevel));
+    Mix_VolumeMusic(mixVolume(SdlMixerAudio::kMusicLevel * impl_->musicVolume));
     int channels = Mix_AllocateChannels(kChannels);
     impl_->owner.assign(channels, 0);
     impl_->gain.assign(channels, 1.0f);
@@ -261,6 +262,17 @@ bool SdlMixerAudio::isBackgroundMusicPlaying() const {
 
 bool SdlMixerAudio::isBackgroundMusicPaused() const {
     return impl_->music.paused();
+}
+
+// The mixer keeps its music volume across tracks, so setting it once covers later tracks.
+void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
+    impl_->musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    if (impl_->open)
+        Mix_VolumeMusic(mixVolume(SdlMixerAudio::kMusicLevel * impl_->musicVolume));
+}
+
+float SdlMixerAudio::backgroundMusicVolume() const {
+    return impl_->musicVolume;
 }
 
 void SdlMixerAudio::end() {

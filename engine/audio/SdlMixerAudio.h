@@ -44,6 +44,8 @@ public:
     // Also false once a track played without looping has run out.
     bool isBackgroundMusicPlaying() const override;
     bool isBackgroundMusicPaused() const override;
+    void setBackgroundMusicVolume(float volume) override;
+    float backgroundMusicVolume() const override;
 
     void end() override;
 

@@ -65,10 +65,30 @@ VertexColor toVertex(const Color4F& c, float opacity, bool premultiplied) {
     return {byte(c.r * k), byte(c.g * k), byte(c.b * k), byte(a)};
 }
 
+float gParticleScale = 1;
+
+void scaleParticles(ParticleConfig& config, float scale) {
+    if (scale == 1)
+        return;
+    config.maxParticles = std::max(1, static_cast<int>(std::lround(config.maxParticles * scale)));
+    if (config.emissionRate >= 0)
+        config.emissionRate *= scale;
+}
+
 } // namespace
+
+void ParticleSystem::setParticleScale(float scale) {
+    gParticleScale = std::clamp(scale, 0.0f, 1.0f);
+}
+
+float ParticleSystem::particleScale() {
+    return gParticleScale;
+}
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) {
     auto config = loadParticleConfig(file);
+    if (config)
+        scaleParticles(*config, gParticleScale);
     std::shared_ptr<Texture> texture = config ? loadTexture(config->textureFile, file) : nullptr;
     return std::make_shared<ParticleSystem>(std::move(config), std::move(texture));
 }

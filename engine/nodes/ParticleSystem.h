@@ -46,6 +46,10 @@ public:
     };
 
     static std::shared_ptr<ParticleSystem> create(const std::string& file);
+    // Engine-wide share of each file's particles (and emission rate) that systems made from a
+    // file get from now on: 1 keeps the files' counts; never fewer than one particle.
+    static void setParticleScale(float scale);
+    static float particleScale();
     // From a description made in code; its texture file is looked up as a picture name.
     static std::shared_ptr<ParticleSystem> create(const ParticleConfig& config);
 

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
+#include "game/app/Calm.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
 #include "game/app/ScreenManager.h"
@@ -51,6 +52,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         settings.setBool(keys::isFirstTime, true);
     }
 
+    applyCalmMode();
     isPlayGoogleAccountIndex = 1;
     ScreenManager::onSplash();
     return true;

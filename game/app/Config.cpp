@@ -23,3 +23,4 @@ std::string admobInterstitialUnitId = "ca-app-pub-3940256099942544/1033173712";
 std::string admobRewardedUnitId = "ca-app-pub-3940256099942544/5224354917";
 
 bool isDebug = false;
+bool calmModeForRun = false;

@@ -28,3 +28,6 @@ extern std::string admobRewardedUnitId;
 // A tester's shortcut: the next button of cooking steps 1 to 3 works from the start. Off unless
 // the desktop program's --debug turns it on.
 extern bool isDebug;
+
+// Calm mode for this run only, whatever "calmMode" holds: the desktop program's --calm.
+extern bool calmModeForRun;

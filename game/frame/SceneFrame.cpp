@@ -11,6 +11,7 @@
 #include "engine/ui/MenuItemImage.h"
 #include "game/ads/MyAds.h"
 #include "game/app/AdmobHelper.h"
+#include "game/app/Calm.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
@@ -172,8 +173,8 @@ void SceneFrame::addMenuItem() {
 
     if (!setup.hasReplay) {
         moreGameButton = addButton("BT_Level_MoreApps.png", &SceneFrame::onMoreGame, kMoreGamesPlace);
-        run(moreGameButton,
-            repeatForever(sequence(rotateTo(0.5, 8), rotateTo(0.5, 0), rotateTo(0.5, -8), rotateTo(0.5, 0))));
+        runAttention(moreGameButton, repeatForever(sequence(rotateTo(0.5, 8), rotateTo(0.5, 0),
+                                                            rotateTo(0.5, -8), rotateTo(0.5, 0))));
     }
 
     nextButton = addButton("BT_Level_Next.png", &SceneFrame::onNextLevel, setup.nextPlace);
@@ -182,7 +183,8 @@ void SceneFrame::addMenuItem() {
     nextButton->setEnabled(nextUsable);
     if (setup.nextShownAtStart)
         nextButton->setTag(0);
-    run(nextButton, repeatForever(sequence(scaleTo(0.5, 0.95f * scaleMin), scaleTo(0.5, 1.05f * scaleMin))));
+    runAttention(nextButton,
+                 repeatForever(sequence(scaleTo(0.5, 0.95f * scaleMin), scaleTo(0.5, 1.05f * scaleMin))));
 
     if (setup.hasReplay)
         replayButton = addButton("BT_Replay.png", &SceneFrame::onReplay, kReplayPlace);

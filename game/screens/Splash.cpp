@@ -14,6 +14,7 @@
 #include "engine/ui/MenuItemImage.h"
 #include "game/ads/MyAds.h"
 #include "game/app/AdmobHelper.h"
+#include "game/app/Calm.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/Keys.h"
@@ -125,14 +126,15 @@ void Splash::addTitle() {
     title->setScale(scaleMin);
     title->setAnchorPoint({0.5f, 0});
     // It breathes and sways at once.
-    run(title, repeatForever(sequence(scaleTo(0.5, scaleMin, 0.98f * scaleMin), scaleTo(0.5, scaleMin))));
-    run(title,
-        repeatForever(sequence(rotateTo(0.5, 1), rotateTo(0.5, 0), rotateTo(0.5, -1), rotateTo(0.5, 0))));
+    runAttention(title,
+                 repeatForever(sequence(scaleTo(0.5, scaleMin, 0.98f * scaleMin), scaleTo(0.5, scaleMin))));
+    runAttention(title, repeatForever(sequence(rotateTo(0.5, 1), rotateTo(0.5, 0), rotateTo(0.5, -1),
+                                               rotateTo(0.5, 0))));
 
     titleOrnament = title->addChild(Sprite::create("title1.png"));
     titleOrnament->setPosition(230, 213);
-    run(titleOrnament,
-        repeatForever(sequence(rotateTo(1, -150), rotateTo(1, 0), rotateTo(1, 150), rotateTo(1, 0))));
+    runAttention(titleOrnament, repeatForever(sequence(rotateTo(1, -150), rotateTo(1, 0), rotateTo(1, 150),
+                                                       rotateTo(1, 0))));
 }
 
 void Splash::addMenuItem() {
@@ -144,8 +146,8 @@ void Splash::addMenuItem() {
     playOrnament = play->addChild(Sprite::create("play1.png"));
     playOrnament->setPosition(112, 38);
     playOrnament->setAnchorPoint({0.5f, 0});
-    run(playOrnament,
-        repeatForever(sequence(rotateTo(0.3, 6), rotateTo(0.3, 0), rotateTo(0.3, -9), rotateTo(0.3, 0))));
+    runAttention(playOrnament, repeatForever(sequence(rotateTo(0.3, 6), rotateTo(0.3, 0), rotateTo(0.3, -9),
+                                                      rotateTo(0.3, 0))));
 
     auto item = [this](const char* picture, Vec2 design, void (Splash::*handler)(MenuItemImage*)) {
         auto made = MenuItemImage::create(
@@ -161,8 +163,8 @@ void Splash::addMenuItem() {
     rateUsButton = node->addChild(item("BT_Rateus_splash.png", kRateUsPlace.start, &Splash::onRateUs));
     infoButton = node->addChild(item("BT_info.png", kInfoPlace, &Splash::onSocial));
     infoButton->setOpacity(0);
-    run(rateUsButton,
-        repeatForever(sequence(scaleTo(0.5, 0.96f * scaleMin), scaleTo(0.2, 0.9f * scaleMin, scaleMin))));
+    runAttention(rateUsButton, repeatForever(sequence(scaleTo(0.5, 0.96f * scaleMin),
+                                                      scaleTo(0.2, 0.9f * scaleMin, scaleMin))));
     menu = addChild(std::move(node));
 }
 
@@ -177,12 +179,12 @@ void Splash::startTitleAnimation() {
     run(girl, sequence(moveTo(1, design.uniform(265, -40)), moveTo(0.5, design.uniform(275, -40)),
                        moveTo(0.5, design.uniform(265, -40))));
 
-    run(play,
-        sequence(
-            wait(1.5), show(), call([this] { DelaySound(kPlayWhoosh); }),
-            together(moveTo(1, screen(kPlayPlace.x, kPlayPlace.y)), scaleTo(1, scaleMin), rotateBy(1, 360)),
-            repeatForever(sequence(scaleTo(0.5, scaleMin, 0.9f * scaleMin),
-                                   scaleTo(0.2, 0.9f * scaleMin, scaleMin), scaleTo(0.2, scaleMin)))));
+    run(play, sequence(wait(1.5), show(), call([this] { DelaySound(kPlayWhoosh); }),
+                       together(moveTo(1, screen(kPlayPlace.x, kPlayPlace.y)), scaleTo(1, scaleMin),
+                                rotateBy(1, 360)),
+                       attention(repeatForever(sequence(scaleTo(0.5, scaleMin, 0.9f * scaleMin),
+                                                        scaleTo(0.2, 0.9f * scaleMin, scaleMin),
+                                                        scaleTo(0.2, scaleMin))))));
 
     for (auto [button, place] :
          {std::pair{soundButton, kSoundPlace}, std::pair{moreGamesButton, kMoreGamesPlace},

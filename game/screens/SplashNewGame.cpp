@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "engine/system/Log.h"
 #include "game/app/AdmobHelper.h"
+#include "game/app/Calm.h"
 #include "game/app/Globals.h"
 #include "game/promo/Feeds.h"
 
@@ -27,7 +28,8 @@ void Splash::requestNewGameIconWeb() {
     newGameFrame = addChild(Sprite::create("web_New_Game_Frame.png"), 14);
     newGameFrame->setPosition(newGameIconPosition);
     newGameFrame->setScale(scaleMin);
-    run(newGameFrame, repeatForever(sequence(scaleTo(0.25, 0.95f * scaleMin), scaleTo(0.25, scaleMin))));
+    runAttention(newGameFrame,
+                 repeatForever(sequence(scaleTo(0.25, 0.95f * scaleMin), scaleTo(0.25, scaleMin))));
 
     const Vec2 centre = centreOf(newGameFrame);
     newGameIcon = newGameFrame->addChild(Sprite::create("web_new_game_icon.png"), -1);

@@ -26,6 +26,8 @@ struct DesktopOptions {
     std::optional<uint32_t> seed;
     std::string promoHost;
     bool debug = false;
+    // Calm mode for this run (calmModeForRun), whatever the saved settings hold.
+    bool calm = false;
     bool offline = false;
     bool demo = false;
     // The game plays itself; with shotsDir it writes its named screenshots there.

@@ -399,6 +399,7 @@ int runDesktop(const DesktopOptions& o) {
             promoServiceHost.pop_back();
     }
     isDebug = o.debug;
+    calmModeForRun = o.calm;
 
     // Made before the window, so its first connectivity check runs while the window opens.
     DesktopHostSetup hostSetup;

@@ -5,6 +5,7 @@
 #include "engine/nodes/NodeActions.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/MenuItemImage.h"
+#include "game/app/Calm.h"
 #include "game/cooking/Celebrations.h"
 #include "game/cooking/CueTable.h"
 #include "game/cooking/step1/Step1Places.h"
@@ -90,7 +91,8 @@ void Donut_Level1::stirTick() {
         run(mixer, repeatForever(animate({"scene1_mixer2.png", "scene1_mixer3.png"}, kWhirrFrame)));
     }
     const Waves& waves = toolNumber == kFirstMixing ? kWaterWaves : kMilkWaves;
-    run(mixingGrid(), repeatForever(waves3D(waves.duration, waves.grid, waves.waves, waves.amplitude)));
+    run(mixingGrid(),
+        repeatForever(waves3D(waves.duration, waves.grid, waves.waves, calmAmplitude(waves.amplitude))));
 
     const FrameRow* row = cueFor(kFrames, mixStep);
     if (!row)

@@ -7,6 +7,7 @@
 #include "engine/nodes/NodeActions.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/system/Log.h"
+#include "game/app/Calm.h"
 #include "game/cooking/Celebrations.h"
 #include "game/cooking/CueTable.h"
 #include "game/cooking/step2/Donut_Level2.h"
@@ -49,8 +50,8 @@ void Donut_Level2::roll(Vec2 point) {
 
 void Donut_Level2::rollingStep() {
     doughGrid->stopActionByTag(kRippleTag);
-    Action* ripple = run(
-        doughGrid, waves3D(kRippleSeconds, {kRippleColumns, kRippleRows}, kRippleWaves, kRippleAmplitude));
+    Action* ripple = run(doughGrid, waves3D(kRippleSeconds, {kRippleColumns, kRippleRows}, kRippleWaves,
+                                            calmAmplitude(kRippleAmplitude)));
     ripple->setTag(kRippleTag);
     run(bg, wait(kRollInterval));
     if (!soundVar)
