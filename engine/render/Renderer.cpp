@@ -11,6 +11,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -219,7 +220,7 @@ void Renderer::submitQuad(float globalZ, const Texture& texture, const Quad& qua
     Pass& pass = passes_[depth_ - 1];
     blend = effectiveBlend(texture, blend, quad.v);
     pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
-                             static_cast<uint32_t>(pass.vertices.size()), 4,
+                             openClip(pass), static_cast<uint32_t>(pass.vertices.size()), 4,
                              static_cast<uint32_t>(pass.indices.size()), 6});
     pass.vertices.insert(pass.vertices.end(), std::begin(quad.v), std::end(quad.v));
     pass.indices.insert(pass.indices.end(), std::begin(kQuadIndices), std::end(kQuadIndices));
@@ -239,11 +240,39 @@ void Renderer::submitTriangles(float globalZ, const Texture& texture, std::span<
     Pass& pass = passes_[depth_ - 1];
     blend = effectiveBlend(texture, blend, vertices);
     pass.commands.push_back(
-        {globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
+        {globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask, openClip(pass),
          static_cast<uint32_t>(pass.vertices.size()), static_cast<uint32_t>(vertices.size()),
          static_cast<uint32_t>(pass.indices.size()), static_cast<uint32_t>(indices.size())});
     pass.vertices.insert(pass.vertices.end(), vertices.begin(), vertices.end());
     pass.indices.insert(pass.indices.end(), indices.begin(), indices.end());
+}
+
+void Renderer::pushClip(const Rect& box) {
+    if (depth_ == 0)
+        return;
+    Pass& pass = passes_[depth_ - 1];
+    const float kx = pass.points.width > 0 ? static_cast<float>(pass.width) / pass.points.width : 1;
+    const float ky = pass.points.height > 0 ? static_cast<float>(pass.height) / pass.points.height : 1;
+    int x0 = static_cast<int>(std::lround(box.minX() * kx)),
+        x1 = static_cast<int>(std::lround(box.maxX() * kx));
+    int y0 = static_cast<int>(std::lround(box.minY() * ky)),
+        y1 = static_cast<int>(std::lround(box.maxY() * ky));
+    if (uint32_t outer = openClip(pass)) {
+        const ClipBox& o = pass.clips[outer - 1];
+        x0 = std::max(x0, o.x), y0 = std::max(y0, o.y);
+        x1 = std::min(x1, o.x + o.width), y1 = std::min(y1, o.y + o.height);
+    }
+    pass.clips.push_back({x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)});
+    pass.clipStack.push_back(static_cast<uint32_t>(pass.clips.size()));
+}
+
+void Renderer::popClip() {
+    if (depth_ > 0 && !passes_[depth_ - 1].clipStack.empty())
+        passes_[depth_ - 1].clipStack.pop_back();
+}
+
+uint32_t Renderer::openClip(const Pass& pass) {
+    return pass.clipStack.empty() ? 0 : pass.clipStack.back();
 }
 
 void Renderer::captureScreen(const std::string& filename, CaptureCallback done) {
@@ -265,6 +294,8 @@ void Renderer::pushPass(const void* owner, unsigned framebuffer, int width, int 
     pass.commands.clear();
     pass.vertices.clear();
     pass.indices.clear();
+    pass.clips.clear();
+    pass.clipStack.clear();
 }
 
 bool Renderer::popPass(const void* owner) {
@@ -328,7 +359,7 @@ void Renderer::execute(Pass& pass) {
         const size_t stop = batches_.size() > kBatchLookBack ? batches_.size() - kBatchLookBack : 0;
         for (size_t k = batches_.size(); k-- > stop;) {
             Batch& b = batches_[k];
-            if (b.texture == c.texture && b.blend == c.blend && b.mask == c.mask &&
+            if (b.texture == c.texture && b.blend == c.blend && b.mask == c.mask && b.clip == c.clip &&
                 b.vertexCount + c.vertexCount <= kMaxBatchVertices) {
                 join = &b;
                 break;
@@ -337,7 +368,7 @@ void Renderer::execute(Pass& pass) {
                 break;
         }
         if (!join) {
-            batches_.push_back({c.texture, c.blend, c.mask, 0, c.vertexCount, 0, 0, ci, ci, box});
+            batches_.push_back({c.texture, c.blend, c.mask, c.clip, 0, c.vertexCount, 0, 0, ci, ci, box});
             continue;
         }
         nextCommand_[join->lastCommand] = ci;
@@ -400,6 +431,13 @@ void Renderer::drawBatches(const Pass& pass) {
             glBlendFunc(b.blend.src, b.blend.dst);
         }
         glColorMask(b.mask.r, b.mask.g, b.mask.b, b.mask.a);
+        if (b.clip) {
+            const ClipBox& box = pass.clips[b.clip - 1];
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(pass.x + box.x, pass.y + box.y, box.width, box.height);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         // GL ES 2 has no base vertex: each batch's indices start at 0 and the attributes move.
         const size_t first = b.firstVertex * sizeof(Vertex);
         auto at = [first](size_t member) { return reinterpret_cast<const void*>(first + member); };
@@ -416,6 +454,8 @@ void Renderer::drawBatches(const Pass& pass) {
     glDisableVertexAttribArray(kColor);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_BLEND);
+    // Clears cover the whole framebuffer.
+    glDisable(GL_SCISSOR_TEST);
 }
 
 Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int x, int y) {

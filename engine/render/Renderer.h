@@ -69,6 +69,12 @@ public:
     void submitTriangles(float globalZ, const Texture& texture, std::span<const Vertex> vertices,
                          std::span<const uint16_t> indices, BlendFunc blend = {}, ColorMask mask = {});
 
+    // Commands submitted between these are cut to `box` (in the open list's points, on whole
+    // pixels), within any box already pushed; the clip is part of a batch's state. Each list
+    // (the frame, a begun render target) has its own.
+    void pushClip(const Rect& box);
+    void popClip();
+
     // Since the last beginFrame: GL draw calls made and quads submitted.
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }
@@ -92,8 +98,13 @@ private:
         const Texture* texture;
         BlendFunc blend;
         ColorMask mask;
+        uint32_t clip;
         uint32_t firstVertex, vertexCount;
         uint32_t firstIndex, indexCount;
+    };
+    // A scissor box in pixels of its pass.
+    struct ClipBox {
+        int x, y, width, height;
     };
     // One command list and the framebuffer it is drawn into.
     struct Pass {
@@ -106,6 +117,9 @@ private:
         std::vector<Command> commands;
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
+        // Commands' clip: 0 for none, else 1 + an index into clips; the open ones nest in clipStack.
+        std::vector<ClipBox> clips;
+        std::vector<uint32_t> clipStack;
     };
     // Screen-space box of a command or of everything in a batch.
     struct Bounds {
@@ -119,6 +133,7 @@ private:
         const Texture* texture;
         BlendFunc blend;
         ColorMask mask;
+        uint32_t clip;
         uint32_t firstVertex, vertexCount;
         uint32_t firstIndex, indexCount;
         // Its commands, chained through nextCommand_ in drawing order.
@@ -136,6 +151,7 @@ private:
     // Forgets what was submitted to the owner's open list (a clear covers it anyway).
     void discardPass(const void* owner);
     Pass* openPass(const void* owner);
+    static uint32_t openClip(const Pass& pass);
 
     void execute(Pass& pass);
     void drawBatches(const Pass& pass);

@@ -321,9 +321,19 @@ void ScrollView::visit(Renderer& renderer, const Affine& parentWorld, float pare
 }
 
 void ScrollView::drawClipped(Renderer& renderer, const Affine& world, float opacity) {
-    // The container is drawn into a target of the view's size on the screen, and the target
-    // over the view: what lies outside is cut off, at any scale or rotation of the view.
     Size view = contentSize();
+    // Upright, the view's box on the screen cuts the rows off as they are drawn: no offscreen
+    // target to clear and switch to every frame.
+    if (world.b == 0 && world.c == 0 && world.a != 0 && world.d != 0) {
+        if (!inner_->isVisible())
+            return;
+        renderer.pushClip(world.applyRect({0, 0, view.width, view.height}));
+        drawWindow(renderer, world, opacity);
+        renderer.popClip();
+        return;
+    }
+    // Turned, the container is drawn into a target of the view's size on the screen, and the
+    // target over the view: what lies outside is cut off at any rotation.
     float sx = std::hypot(world.a, world.b), sy = std::hypot(world.c, world.d);
     int w = std::min(static_cast<int>(std::ceil(view.width * sx)), kMaxClipPixels);
     int h = std::min(static_cast<int>(std::ceil(view.height * sy)), kMaxClipPixels);

@@ -381,25 +381,42 @@ TEST_F(ScrollViewTest, TouchOffStopsDraggingButKeepsButtonsWorking) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Upright lists are cut by the scissor, turned ones through a render target: the same square
+// either way, at the view's own scale or its parent's.
 TEST_F(ScrollViewTest, DrawsItsChildrenOnlyInsideTheView) {
+    struct Case {
+        const char* name;
+        float parentScale;
+        float rotation;
+    };
+    const Case cases[] = {{"upright", 1, 0}, {"in a parent scaled twice", 2, 0}, {"turned a quarter", 1, 90}};
     useSize(64, 64);
     enableDrawing();
-    auto* v = scene->addChild(ScrollView::create());
-    v->setPosition(16, 16);
-    v->setContentSize({32, 32});
-    v->setInnerContainerSize({32, 96});
-    // A red sheet under the whole screen, inside the list.
-    auto* sheet = v->innerContainer()->addChild(engine::Sprite::create(picture("sheet", 64, 200)));
-    sheet->setAnchorPoint({0, 0});
-    sheet->setPosition(-16, 0);
-    frames(1);
-    engine::Image shot = screen();
-    ASSERT_EQ(shot.width(), 64);
-    auto red = [&shot](int x, int y) { return shot.pixel(x, y)[0] > 200; };
-    for (Vec2 in : {Vec2{32, 32}, Vec2{17, 17}, Vec2{46, 46}, Vec2{17, 46}})
-        EXPECT_TRUE(red(static_cast<int>(in.x), static_cast<int>(in.y))) << in.x << "," << in.y;
-    for (Vec2 out : {Vec2{8, 32}, Vec2{56, 32}, Vec2{32, 8}, Vec2{32, 56}, Vec2{14, 14}, Vec2{50, 50}})
-        EXPECT_FALSE(red(static_cast<int>(out.x), static_cast<int>(out.y))) << out.x << "," << out.y;
+    for (const Case& c : cases) {
+        auto* holder = scene->addChild(engine::Node::create());
+        holder->setScale(c.parentScale);
+        auto* v = holder->addChild(ScrollView::create());
+        v->setAnchorPoint({0.5f, 0.5f});
+        v->setPosition(32 / c.parentScale, 32 / c.parentScale);
+        v->setContentSize({32 / c.parentScale, 32 / c.parentScale});
+        v->setRotation(c.rotation);
+        v->setInnerContainerSize({32 / c.parentScale, 96});
+        // A red sheet under the whole screen, inside the list.
+        auto* sheet = v->innerContainer()->addChild(engine::Sprite::create(picture("sheet", 64, 200)));
+        sheet->setAnchorPoint({0, 0});
+        sheet->setPosition(-16, 0);
+        frames(1);
+        engine::Image shot = screen();
+        ASSERT_EQ(shot.width(), 64);
+        auto red = [&shot](int x, int y) { return shot.pixel(x, y)[0] > 200; };
+        for (Vec2 in : {Vec2{32, 32}, Vec2{17, 17}, Vec2{46, 46}, Vec2{17, 46}})
+            EXPECT_TRUE(red(static_cast<int>(in.x), static_cast<int>(in.y)))
+                << c.name << " " << in.x << "," << in.y;
+        for (Vec2 out : {Vec2{8, 32}, Vec2{56, 32}, Vec2{32, 8}, Vec2{32, 56}, Vec2{14, 14}, Vec2{50, 50}})
+            EXPECT_FALSE(red(static_cast<int>(out.x), static_cast<int>(out.y)))
+                << c.name << " " << out.x << "," << out.y;
+        holder->removeFromParent();
+    }
 }
 
 } // namespace
@@ -419,7 +436,7 @@ TEST_F(ScrollViewTest, ALongStripDrawsOnlyWhatReachesIntoTheView) {
         tile->setPosition(100.0f * static_cast<float>(i) + 50, 50);
     }
     frames(1);
-    EXPECT_LE(engine::Renderer::active()->drawCalls(), 5) << "four tiles and the view's own quad";
+    EXPECT_LE(engine::Renderer::active()->drawCalls(), 4) << "four tiles, cut by the scissor";
     EXPECT_GT(screen().pixel(150, 100)[0], 200) << "the tiles in view are drawn";
 }
 
