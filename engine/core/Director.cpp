@@ -51,6 +51,14 @@ bool Director::inTransition() const {
 }
 
 void Director::setNextScene() {
+    endOldScene();
+    if (!running_->isRunning())
+        running_->onEnter();
+    if (sceneGone_)
+        sceneGone_();
+}
+
+void Director::endOldScene() {
     std::shared_ptr<Scene> old = std::move(running_);
     running_ = std::move(next_);
     bool toFade = dynamic_cast<FadeTransition*>(running_.get()) != nullptr;
@@ -67,8 +75,6 @@ void Director::setNextScene() {
             old->cleanup();
         }
     }
-    if (!running_->isRunning())
-        running_->onEnter();
 }
 
 void Director::step(double dt) {
@@ -85,15 +91,21 @@ void Director::step(double dt) {
         if (auto* fade = dynamic_cast<FadeTransition*>(running_.get())) {
             fade->advance(dt);
             if (fade->finished() && !next_) {
-                std::shared_ptr<Scene> keep = running_;
-                running_ = fade->incoming();
-                keep->onExit();
-                keep->cleanup();
+                endFade();
+                if (sceneGone_)
+                    sceneGone_();
             }
         }
     }
     if (drawer_ && running_ && (drawing_ || drawer_->wantsFrame()))
         drawer_->drawScene(*running_);
+}
+
+void Director::endFade() {
+    std::shared_ptr<Scene> keep = running_;
+    running_ = static_cast<FadeTransition*>(keep.get())->incoming();
+    keep->onExit();
+    keep->cleanup();
 }
 
 int Director::addFrameHook(std::function<void(double)> hook) {

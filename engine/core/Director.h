@@ -87,6 +87,11 @@ public:
     int addFrameHook(std::function<void(double dt)> hook);
     void removeFrameHook(int id);
 
+    // Runs each time a scene the director ran is gone (replaced at once, or faded out), once the
+    // director holds it no more: what only it kept alive may be freed then. One hook; it stays
+    // through reset().
+    void setSceneGoneHook(std::function<void()> hook) { sceneGone_ = std::move(hook); }
+
     void setSceneDrawer(SceneDrawer* drawer) { drawer_ = drawer; }
     void setDrawingEnabled(bool on) { drawing_ = on; }
     bool drawingEnabled() const { return drawing_; }
@@ -98,6 +103,9 @@ public:
 private:
     Director() = default;
     void setNextScene();
+    // Both leave the scene that goes held by nothing of theirs when they return.
+    void endOldScene();
+    void endFade();
 
     Size visibleSize_{768, 1024};
     Vec2 visibleOrigin_;
@@ -119,6 +127,7 @@ private:
     };
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
+    std::function<void()> sceneGone_;
     SceneDrawer* drawer_ = nullptr;
     std::unique_ptr<View> view_;
 };

@@ -16,7 +16,8 @@ ScreenManager::Scenes& scenes() {
     return installed;
 }
 
-// The old scene still runs, so its pictures survive this; they go once it is gone.
+// Before a navigation the old scene still runs, so its pictures survive this; the director calls
+// it again once the old scene is gone, and they go then.
 void removeUnusedTextures() {
     engine::TextureCache::get().removeUnusedTextures();
 }
@@ -51,6 +52,7 @@ void enterStep(int step, ScreenManager::SceneFactory factory, const char* name) 
 
 void ScreenManager::setScenes(const Scenes& installed) {
     scenes() = installed;
+    engine::Director::get().setSceneGoneHook(removeUnusedTextures);
 }
 
 void ScreenManager::onSplash() {

@@ -21,6 +21,7 @@ public:
         SceneFactory donutLevel4 = nullptr;
         SceneFactory lastScreen = nullptr;
     };
+    // Also has the director free the textures no node holds each time a scene is gone.
     static void setScenes(const Scenes& scenes);
 
     // The title screen, at once; at start it becomes the first running scene.

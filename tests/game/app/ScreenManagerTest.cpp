@@ -168,4 +168,32 @@ TEST_F(ScreenManagerTest, GoToSceneFreesUnusedTexturesAndShowsTheSceneAtOnce) {
     EXPECT_FALSE(Director::get().inTransition());
 }
 
+// Once the old screen is gone (at once, or at the end of its fade) its pictures go with it;
+// what both screens show stays.
+TEST_F(ScreenManagerTest, ThePreviousScreensTexturesGoOnceItIsGoneExceptWhatBothShow) {
+    struct Case {
+        const char* name;
+        Step navigate;
+        int framesToGo;
+    };
+    const Case cases[] = {{"a step through its fade", &ScreenManager::onDonut_Level1, 30},
+                          {"home at once", &ScreenManager::onSplash, 1}};
+    ScreenManager::onSplash();
+    frames(1);
+    for (const Case& c : cases) {
+        Scene* old = running();
+        old->addChild(engine::Sprite::createWithTexture(cacheTexture("old-only")));
+        auto both = cacheTexture("both");
+        old->addChild(engine::Sprite::createWithTexture(both));
+        c.navigate();
+        EXPECT_NE(TextureCache::get().textureForKey("old-only"), nullptr) << c.name << ": still shown";
+        built.back().scene->addChild(engine::Sprite::createWithTexture(both));
+        both.reset();
+        frames(c.framesToGo);
+        ASSERT_EQ(running(), built.back().scene) << c.name;
+        EXPECT_EQ(TextureCache::get().textureForKey("old-only"), nullptr) << c.name;
+        EXPECT_NE(TextureCache::get().textureForKey("both"), nullptr) << c.name;
+    }
+}
+
 } // namespace
