@@ -1,5 +1,5 @@
 // Runs a fuzz target once on every file it is given, or on every file in the folders it is
-// given: the seeds and every input that ever crashed it, as a quick regression test. The long
+// given: its seed inputs and every input that ever crashed it, as a quick regression test. The long
 // searches run the same target under libFuzzer (tools/fuzz.sh).
 #include <cstdint>
 #include <cstdio>
