@@ -3,9 +3,10 @@
 // picture the screen wrote and the gallery copy the desktop host made are checked.
 #include "engine/render/Image.h"
 
+#include "tests/e2e/Spawn.h"
+
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -51,34 +50,11 @@ protected:
     // gallery is a folder of the test's own.
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), DK_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment = {"XDG_PICTURES_DIR=" + gallery()};
-        for (char** e = environ; *e; ++e)
-            if (!std::string(*e).starts_with("XDG_PICTURES_DIR="))
-                environment.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = folder_ + "output.txt";
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        const int out =
+            ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = e2e::spawn(std::move(args), {"XDG_PICTURES_DIR=" + gallery()}, out);
+        ::close(out);
+        return pid < 0 ? -1 : e2e::waitFor(pid).status;
     }
 
     std::string output() const { return readFile(folder_ + "output.txt"); }
@@ -118,8 +94,14 @@ TEST_P(AutoplayPhoto, PlaysFromTheTitleToTheSavedPhotoAndItsGalleryCopy) {
     ASSERT_EQ(shown.width(), size.width);
     EXPECT_TRUE(
         near(shown.pixel(size.width / 2, size.height / 2), saved.pixel(size.width / 2, size.height / 2)));
-    for (const char* name : {"title", "last-screen"}) {
-        EXPECT_EQ(engine::Image::fromFile(shots + "/" + name + ".png").width(), size.width) << name;
+    // A shot of each screen on the way, at the screen's size.
+    for (const char* name :
+         {"title", "step1-sugar", "step1-egg", "step1-mixer", "step1-done", "step2-half-rolled",
+          "step2-marks", "step3-frying", "step3-plated", "step4-icing-strip", "step4-icing-half-rubbed",
+          "step4-decorated", "step4-eaten", "last-screen"}) {
+        const engine::Image shot = engine::Image::fromFile(shots + "/" + name + ".png");
+        EXPECT_EQ(shot.width(), size.width) << name;
+        EXPECT_EQ(shot.height(), size.height) << name;
     }
 }
 
