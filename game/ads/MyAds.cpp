@@ -6,7 +6,6 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/system/Log.h"
-#include "engine/system/Platform.h"
 #include "game/app/AdmobHelper.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
@@ -167,7 +166,7 @@ void MyAds::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (BannerNo < 1 || BannerNo > 3)
         return;
     engine::log(kLogTag, "%s", kOpenLinkLog[BannerNo - 1]);
-    engine::openURL(houseBannerLinks[BannerNo - 1]);
+    AdmobHelper::openLink(houseBannerLinks[BannerNo - 1]);
 }
 
 void MyAds::onTouchesMoved(const std::vector<engine::Touch*>& touches) {

@@ -1,5 +1,7 @@
 #include "game/app/AdmobHelper.h"
 
+#include "engine/system/Platform.h"
+#include "game/app/Gate.h"
 #include "game/app/Host.h"
 
 void AdmobHelper::hideAd() {
@@ -15,13 +17,16 @@ void AdmobHelper::isAvailAd() {
     host().isAvailAd();
 }
 void AdmobHelper::loadAdcolony_Reward() {
-    host().loadAdcolony_Reward();
+    throughGate([] { host().loadAdcolony_Reward(); });
 }
 void AdmobHelper::setValueForCheckScreen(const std::string& value) {
     host().setValueForCheckScreen(value);
 }
 void AdmobHelper::showMoreApps(const std::string& link) {
-    host().showMoreApps(link);
+    throughGate([link] { host().showMoreApps(link); });
+}
+void AdmobHelper::openLink(const std::string& url) {
+    throughGate([url] { engine::openURL(url); });
 }
 
 void AdmobHelper::loadApp(const std::string& a, const std::string& b, const std::string& c,

@@ -10,9 +10,12 @@ public:
     static void showAd();
     static void loadAdmob();
     static void isAvailAd();
+    // The rewarded video and every link that leaves the game pass the grown-ups' gate (Gate.h).
     static void loadAdcolony_Reward();
     static void setValueForCheckScreen(const std::string& value);
     static void showMoreApps(const std::string& link);
+    // A web link opened by the platform (social pages, privacy, the house banner).
+    static void openLink(const std::string& url);
     static void loadApp(const std::string& a, const std::string& b, const std::string& c,
                         const std::string& d, const std::string& e, const std::string& f);
     static void SaveImageAndroidJNI();

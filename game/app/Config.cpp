@@ -24,3 +24,4 @@ std::string admobRewardedUnitId = "ca-app-pub-3940256099942544/5224354917";
 
 bool isDebug = false;
 bool calmModeForRun = false;
+bool parentalGateForRun = false;

@@ -31,3 +31,7 @@ extern bool isDebug;
 
 // Calm mode for this run only, whatever "calmMode" holds: the desktop program's --calm.
 extern bool calmModeForRun;
+
+// The grown-ups' gate for this run only, whatever "parentalGate" holds: the desktop program's
+// --parental-gate.
+extern bool parentalGateForRun;

@@ -6,6 +6,7 @@
 #include "game/cooking/step2/Donut_Level2.h"
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step4/Donut_Level4.h"
+#include "game/gate/GrownUpsGate.h"
 #include "game/screens/LastScreen.h"
 #include "game/screens/Splash.h"
 
@@ -23,5 +24,6 @@ void installScenes() {
 std::unique_ptr<AppDelegate> appInit() {
     engine::log("main", "appInit: creating the application");
     installScenes();
+    installGrownUpsGate();
     return std::make_unique<AppDelegate>();
 }

@@ -7,7 +7,6 @@
 #include "engine/nodes/Skeleton.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/system/Log.h"
-#include "engine/system/Platform.h"
 #include "game/app/AdmobHelper.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
@@ -350,7 +349,7 @@ void RingAlertExtra::closeRingAlertDelay(int code) {
     }
     const int link = code - kFirstLink;
     if (link >= 0 && link < static_cast<int>(std::size(kLinks)))
-        openURL(*kLinks[link]);
+        AdmobHelper::openLink(*kLinks[link]);
 }
 
 void RingAlertExtra::someDelayToSet() {

@@ -28,6 +28,8 @@ struct DesktopOptions {
     bool debug = false;
     // Calm mode for this run (calmModeForRun), whatever the saved settings hold.
     bool calm = false;
+    // The grown-ups' gate for this run (parentalGateForRun), whatever the saved settings hold.
+    bool parentalGate = false;
     bool offline = false;
     bool demo = false;
     // The game plays itself; with shotsDir it writes its named screenshots there.

@@ -400,6 +400,7 @@ int runDesktop(const DesktopOptions& o) {
     }
     isDebug = o.debug;
     calmModeForRun = o.calm;
+    parentalGateForRun = o.parentalGate;
 
     // Made before the window, so its first connectivity check runs while the window opens.
     DesktopHostSetup hostSetup;

@@ -40,8 +40,10 @@ TEST(DesktopOptions, AcceptedValues) {
          [](auto& o) { return o.promoHost == "https://example.org/?a=b"; }},
         {{"--promo-host=https://example.org/?a=b"},
          [](auto& o) { return o.promoHost == "https://example.org/?a=b"; }},
-        {{"--headless", "--debug", "--offline", "--demo", "--help", "--calm"},
-         [](auto& o) { return o.headless && o.debug && o.offline && o.demo && o.help && o.calm; }},
+        {{"--headless", "--debug", "--offline", "--demo", "--help", "--calm", "--parental-gate"},
+         [](auto& o) {
+             return o.headless && o.debug && o.offline && o.demo && o.help && o.calm && o.parentalGate;
+         }},
         {{"--autoplay", "--shots", "out"}, [](auto& o) { return o.autoplay && o.shotsDir == "out"; }},
         {{"--screenshot", "a.png", "--script", "s.txt", "--log", "l.txt", "--data", "d", "--assets", "p"},
          [](auto& o) {
