@@ -100,10 +100,20 @@ void GrownUpsGate::build() {
     Director::get().resume();
     schedule([this](float dt) { tick(dt); }, "gateHold");
 
+    // The gesture that closes the gate goes on after it is gone: its handlers then do nothing.
+    std::weak_ptr<engine::Node> self = weak_from_this();
+    auto alive = [self] { return std::static_pointer_cast<GrownUpsGate>(self.lock()); };
     listener_ = engine::TouchOneByOneListener::create();
-    listener_->onTouchBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    listener_->onTouchEnded = [this](engine::Touch&) { holding_ = false; };
-    listener_->onTouchCancelled = [this](engine::Touch&) { holding_ = false; };
+    listener_->onTouchBegan = [alive](engine::Touch& t) {
+        auto gate = alive();
+        return gate && gate->onTouchBegan(t);
+    };
+    auto letGo = [alive](engine::Touch&) {
+        if (auto gate = alive())
+            gate->holding_ = false;
+    };
+    listener_->onTouchEnded = letGo;
+    listener_->onTouchCancelled = letGo;
     engine::EventDispatcher::get().addListener(listener_, this);
 }
 

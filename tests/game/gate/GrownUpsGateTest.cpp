@@ -60,9 +60,10 @@ protected:
 
     void answer(GrownUpsGate& g) {
         hold(*g.holdButton, 3.1);
-        for (int i = 0; i < GrownUpsGate::kChoices; ++i)
-            if (g.digits[i] == g.answer)
-                tap(centre(*g.digitButtons[i]));
+        int right = 0;
+        while (g.digits[right] != g.answer)
+            ++right;
+        tap(centre(*g.digitButtons[right]));
         frames(1);
     }
 
