@@ -1,5 +1,7 @@
 #include "bench/FryingBench.h"
 
+#include "bench/Clock.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
@@ -65,18 +67,6 @@ constexpr int kFrying = 6;
 constexpr int kMoveFrames = 3;
 // The drops, in points times scaleMin from the fryer's middle: two rows of three.
 constexpr Vec2 kDropOffsets[kFrying] = {{-120, 55}, {0, 55}, {120, 55}, {-120, -55}, {0, -55}, {120, -55}};
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void runFor(double seconds) {
     const auto frames = static_cast<long>(seconds / kStep + 0.5);

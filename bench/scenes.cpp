@@ -14,6 +14,7 @@
 // --shots DIR saves each scene's last frame there, to see that it is the screen meant.
 
 #include "bench/BenchArgs.h"
+#include "bench/Clock.h"
 #include "bench/FryingBench.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/MusicState.h"
@@ -594,18 +595,6 @@ bool parse(int argc, char** argv, Options& options) {
         }
     }
     return true;
-}
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct Result {
