@@ -36,6 +36,7 @@ struct Request {
     std::string url;
     std::string tag;
     HttpClient::Callback done;
+    HttpClient::Prepare prepare;
     std::weak_ptr<const void> owner;
     bool hasOwner = false;
     Limits limits;
@@ -224,6 +225,10 @@ void HttpClient::State::finish(const std::shared_ptr<Session>& owned, CURL* easy
 
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
+    // An owner gone already would drop the answer: no work for it.
+    const Request& r = transfer->request;
+    if (r.prepare && !(r.hasOwner && r.owner.expired()))
+        r.prepare(response);
     deliver(owned, std::move(transfer->request), std::move(response));
     std::erase_if(transfers, [transfer](const auto& t) { return t.get() == transfer; });
 }
@@ -243,11 +248,12 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(const std::string& url, const std::string& tag, Callback done,
-                      std::weak_ptr<const void> owner) {
+                      std::weak_ptr<const void> owner, Prepare prepare) {
     Request request;
     request.url = url;
     request.tag = tag;
     request.done = std::move(done);
+    request.prepare = std::move(prepare);
     request.hasOwner = isGiven(owner);
     request.owner = std::move(owner);
 

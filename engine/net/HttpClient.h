@@ -21,10 +21,16 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // With an owner, the callback is dropped when the owner has expired by delivery time; a
-    // request without one always delivers. Failures are delivered too, never swallowed.
+    // Runs on the worker once the transfer is over, before the response goes to the main thread:
+    // heavy work on the body (decoding a picture) that must not take a frame's time. It must not
+    // touch the scene graph; it hands its result to `done` through what both capture.
+    using Prepare = std::function<void(const HttpResponse&)>;
+
+    // With an owner, the callback is dropped when the owner has expired by delivery time, and
+    // `prepare` is skipped when it has expired before; a request without one always delivers.
+    // Failures are delivered too, never swallowed.
     void send(const std::string& url, const std::string& tag, Callback done,
-              std::weak_ptr<const void> owner = {});
+              std::weak_ptr<const void> owner = {}, Prepare prepare = {});
 
     // Limits apply to requests sent after the call. Timeouts are in seconds.
     void setConnectTimeout(double seconds);

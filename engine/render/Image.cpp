@@ -31,23 +31,30 @@ bool isJpeg(std::span<const uint8_t> b) {
     return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
 }
 
-Image decodePng(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes) {
+std::string describe(const char* pattern, auto... values) {
+    char line[512];
+    std::snprintf(line, sizeof line, pattern, values...);
+    return line;
+}
+
+Image decodePng(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes,
+                std::string& error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        log(kTag, "cannot decode PNG %s: %s", what.c_str(), png.message);
+        error = describe("cannot decode PNG %s: %s", what.c_str(), png.message);
         return {};
     }
     if (!fits(png.width, png.height, maxBytes)) {
-        log(kTag, "PNG %s has a bad size %u x %u (at most %zu bytes decoded)", what.c_str(), png.width,
-            png.height, maxBytes);
+        error = describe("PNG %s has a bad size %u x %u (at most %zu bytes decoded)", what.c_str(), png.width,
+                         png.height, maxBytes);
         png_image_free(&png);
         return {};
     }
     png.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        log(kTag, "cannot decode PNG %s: %s", what.c_str(), png.message);
+        error = describe("cannot decode PNG %s: %s", what.c_str(), png.message);
         png_image_free(&png);
         return {};
     }
@@ -121,13 +128,14 @@ bool readJpeg(JpegReader& r, std::span<const uint8_t> bytes, size_t maxBytes) {
     return true;
 }
 
-Image decodeJpeg(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes) {
+Image decodeJpeg(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes,
+                 std::string& error) {
     JpegReader reader;
     bool ok = readJpeg(reader, bytes, maxBytes);
     if (reader.created)
         jpeg_destroy_decompress(&reader.info);
     if (!ok) {
-        log(kTag, "cannot decode JPEG %s: %s", what.c_str(), reader.errors.message);
+        error = describe("cannot decode JPEG %s: %s", what.c_str(), reader.errors.message);
         return {};
     }
     return Image(reader.width, reader.height, std::move(reader.pixels));
@@ -220,12 +228,45 @@ Image Image::fromFile(const std::string& name, size_t maxBytes) {
 }
 
 Image Image::fromBytes(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes) {
+    std::string error;
+    Image image = decode(bytes, what, maxBytes, error);
+    if (!error.empty())
+        log(kTag, "%s", error.c_str());
+    return image;
+}
+
+Image Image::decode(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes,
+                    std::string& error) {
     if (isPng(bytes))
-        return decodePng(bytes, what, maxBytes);
+        return decodePng(bytes, what, maxBytes, error);
     if (isJpeg(bytes))
-        return decodeJpeg(bytes, what, maxBytes);
-    log(kTag, "%s is neither PNG nor JPEG (%zu bytes)", what.c_str(), bytes.size());
+        return decodeJpeg(bytes, what, maxBytes, error);
+    error = describe("%s is neither PNG nor JPEG (%zu bytes)", what.c_str(), bytes.size());
     return {};
+}
+
+bool Image::opaque() const {
+    if (alpha_ == Alpha::Unknown) {
+        bool full = !pixels_.empty();
+        for (size_t i = 3; i < pixels_.size() && full; i += 4)
+            full = pixels_[i] == 255;
+        alpha_ = full ? Alpha::Opaque : Alpha::Translucent;
+    }
+    return alpha_ == Alpha::Opaque;
+}
+
+void Image::premultiply() {
+    if (premultiplied_)
+        return;
+    premultiplied_ = true;
+    // An opaque picture's colour is already its colour times its alpha.
+    if (opaque())
+        return;
+    for (size_t i = 0; i < pixels_.size(); i += 4) {
+        const unsigned a = pixels_[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * a + 127) / 255);
+    }
 }
 
 std::array<uint8_t, 4> Image::pixel(int x, int y) const {

@@ -17,7 +17,8 @@ enum class ImageFormat { Png, Jpeg };
 inline constexpr size_t kMaxPictureBytes = size_t{4096} * 4096 * 4;
 inline constexpr size_t kMaxDownloadedPictureBytes = size_t{2048} * 2048 * 4;
 
-// A decoded picture: RGBA, 8 bits a channel, alpha not multiplied in, rows from the top.
+// A decoded picture: RGBA, 8 bits a channel, rows from the top, alpha not multiplied in until
+// premultiply().
 // A picture that is missing or does not decode is an empty image (and a log line), so that
 // callers go on without one instead of failing.
 class Image {
@@ -31,14 +32,26 @@ public:
     // PNG or JPEG, told apart by their first bytes. `what` names the source in log lines.
     static Image fromBytes(std::span<const uint8_t> bytes, const std::string& what = "bytes",
                            size_t maxBytes = kMaxPictureBytes);
+    // The same without logging: why it failed goes to `error`, for a decode off the main thread
+    // whose line is logged where the picture is taken.
+    static Image decode(std::span<const uint8_t> bytes, const std::string& what, size_t maxBytes,
+                        std::string& error);
 
     bool empty() const { return pixels_.empty(); }
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Writing through it after opaque() or premultiply() leaves what they found stale.
     std::vector<uint8_t>& pixels() { return pixels_; }
     // (x, y) from the top-left corner; no bounds check beyond an assertion.
     std::array<uint8_t, 4> pixel(int x, int y) const;
+
+    // Every alpha is 255 (not for an empty image); counted once, then remembered.
+    bool opaque() const;
+    // Multiplies each colour by its alpha, once, as textures are drawn; a decoder thread does it
+    // so that the main thread only uploads. Straight alpha until then.
+    void premultiply();
+    bool premultiplied() const { return premultiplied_; }
 
     // PNG keeps the alpha; JPEG (quality 0..100) leaves it out. Empty on failure.
     std::vector<uint8_t> encode(ImageFormat format, int jpegQuality = 90) const;
@@ -49,6 +62,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;
+    enum class Alpha : uint8_t { Unknown, Opaque, Translucent };
+    mutable Alpha alpha_ = Alpha::Unknown;
+    bool premultiplied_ = false;
 };
 
 } // namespace engine

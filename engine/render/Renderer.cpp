@@ -423,7 +423,11 @@ void Renderer::drawBatches(const Pass& pass) {
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
     for (const Batch& b : batches_) {
-        glBindTexture(GL_TEXTURE_2D, b.texture->glName());
+        // A picture whose pixels never came (broken past its header) draws nothing.
+        const unsigned name = b.texture->glName();
+        if (!name)
+            continue;
+        glBindTexture(GL_TEXTURE_2D, name);
         if (b.blend == kBlendNone) {
             glDisable(GL_BLEND);
         } else {

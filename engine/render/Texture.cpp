@@ -24,27 +24,37 @@ GLuint makeTexture(int width, int height, const void* rgba) {
     return name;
 }
 
-void premultiply(std::vector<uint8_t>& p) {
-    for (size_t i = 0; i < p.size(); i += 4) {
-        unsigned a = p[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
-    }
-}
-
-bool everyAlphaFull(const Image& image) {
-    const std::vector<uint8_t>& p = image.pixels();
-    for (size_t i = 3; i < p.size(); i += 4)
-        if (p[i] != 255)
-            return false;
-    return !p.empty();
-}
-
 } // namespace
 
 Texture::Texture(Image image, Source source)
-    : width_(image.width()), height_(image.height()), opaque_(everyAlphaFull(image)),
-      pending_(std::move(image)), source_(std::move(source)) {}
+    : width_(image.width()), height_(image.height()), opaque_(image.opaque()), pending_(std::move(image)),
+      source_(std::move(source)) {}
+
+Texture::Texture(int width, int height, std::shared_ptr<PendingPicture> decoding, Source source)
+    : width_(width), height_(height), decoding_(std::move(decoding)), source_(std::move(source)) {}
+
+void Texture::settle() const {
+    if (!decoding_)
+        return;
+    std::string error;
+    Image image = decoding_->take(error);
+    decoding_.reset();
+    if (image.width() != width_ || image.height() != height_) {
+        if (error.empty())
+            log(kTag, "the %d x %d picture decoded as %d x %d", width_, height_, image.width(),
+                image.height());
+        else
+            log(kTag, "%s", error.c_str());
+        return;
+    }
+    opaque_ = image.opaque();
+    pending_ = std::move(image);
+}
+
+bool Texture::opaque() const {
+    settle();
+    return opaque_;
+}
 
 std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     std::shared_ptr<Texture> t(new Texture);
@@ -68,7 +78,9 @@ void Texture::replace(Image image) {
             height_);
         return;
     }
-    opaque_ = everyAlphaFull(image);
+    // A decode still under way would bring the older picture.
+    decoding_.reset();
+    opaque_ = image.opaque();
     pending_ = std::move(image);
 }
 
@@ -101,13 +113,12 @@ void Texture::restore() const {
 }
 
 unsigned Texture::glName() const {
+    settle();
     if (name_ && generation_ != glContextGeneration())
         restore();
     if (pending_.empty())
         return name_;
-    // An opaque picture's colour is already its colour times its alpha.
-    if (!opaque_)
-        premultiply(pending_.pixels());
+    pending_.premultiply();
     if (name_) {
         glBindTexture(GL_TEXTURE_2D, name_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
+#include "engine/render/PictureLoader.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,10 @@ namespace engine {
 
 // A picture on the GL side. Its size is known from the start and the upload waits for the first
 // draw, so code that only lays things out by picture size (hit areas, tests that do not draw)
-// needs no GL context. Textures are made and used on the main thread, the GL context's thread.
+// needs no GL context. Where the pixels come from is this class's business: a picture given
+// whole, or one still decoding on the picture loader, waited for only by the first use that
+// needs its pixels (the upload, opaque()). Textures are made and used on the main thread, the
+// GL context's thread.
 // When the GL context is lost (glContextLost) a texture uploads itself again at its next use: from
 // its source when it has one, else from the copy it kept of what it uploaded.
 class Texture {
@@ -21,6 +25,9 @@ public:
     // A picture: uploaded with its colour multiplied by its alpha, filtered linearly, clamped.
     // Without a source it keeps its pixels after the upload, for a lost context.
     explicit Texture(Image image, Source source = {});
+    // A picture whose size its file's header gave and whose pixels `decoding` brings. When they
+    // do not come (the data past the header is broken), the texture draws nothing.
+    Texture(int width, int height, std::shared_ptr<PendingPicture> decoding, Source source);
     // A texture the GL draws into (render targets): straight alpha, rows counted from the bottom.
     // Made at once, so it needs a current context; after a lost context it is made again empty.
     static std::shared_ptr<Texture> createRenderable(int width, int height);
@@ -35,7 +42,7 @@ public:
     bool premultipliedAlpha() const { return premultiplied_; }
     // Every pixel's alpha is 255, decided once from the picture: it may be drawn without blending.
     // Never for what the GL draws into.
-    bool opaque() const { return opaque_; }
+    bool opaque() const;
     // True for what the GL drew: the first row is the bottom one, so a quad's v runs 0 to 1 upwards.
     bool rowsFromBottom() const { return fromBottom_; }
 
@@ -53,14 +60,17 @@ private:
     Texture() = default;
     // The name of a lost context is forgotten, not deleted; the picture waits for its upload again.
     void restore() const;
+    // Takes the decoded pixels, waiting for them if need be.
+    void settle() const;
 
     int width_ = 0;
     int height_ = 0;
     bool premultiplied_ = true;
     bool fromBottom_ = false;
-    bool opaque_ = false;
+    mutable bool opaque_ = false;
     // Lazy upload: the picture waits here and is freed once it is on the GL side, or moved to
     // kept_ when there is no source to make it again.
+    mutable std::shared_ptr<PendingPicture> decoding_;
     mutable Image pending_;
     mutable Image kept_;
     Source source_;

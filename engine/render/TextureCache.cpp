@@ -1,11 +1,36 @@
 #include "engine/render/TextureCache.h"
 
+#include "engine/render/PictureHeader.h"
+#include "engine/render/PictureLoader.h"
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine {
+namespace {
+
+constexpr const char* kTag = "TextureCache";
+
+// The picture's width and height as the texture takes them, or nothing (and a log line) when its
+// header gives none or the picture would decode past `maxBytes`.
+std::optional<std::pair<int, int>> checkedSize(std::optional<PictureSize> size, const std::string& what,
+                                               size_t maxBytes) {
+    if (!size) {
+        log(kTag, "%s is not a PNG or JPEG picture", what.c_str());
+        return std::nullopt;
+    }
+    if (!fitsDecoded(*size, maxBytes)) {
+        log(kTag, "%s has a bad size %u x %u (at most %zu bytes decoded)", what.c_str(), size->width,
+            size->height, maxBytes);
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(size->width), static_cast<int>(size->height)};
+}
+
+} // namespace
 
 TextureCache& TextureCache::get() {
     static TextureCache cache;
@@ -15,15 +40,16 @@ TextureCache& TextureCache::get() {
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     std::string full = Files::get().fullPath(path);
     if (full.empty()) {
-        log("TextureCache", "picture %s not found", path.c_str());
+        log(kTag, "picture %s not found", path.c_str());
         return nullptr;
     }
     if (auto it = textures_.find(full); it != textures_.end())
         return it->second;
-    Image image = Image::fromFile(full);
-    if (image.empty())
+    auto size = checkedSize(pictureSizeOfFile(full), full, kMaxPictureBytes);
+    if (!size)
         return nullptr;
-    auto texture = std::make_shared<Texture>(std::move(image), [full] { return Image::fromFile(full); });
+    auto texture = std::make_shared<Texture>(size->first, size->second, PictureLoader::get().load(full),
+                                             [full] { return Image::fromFile(full); });
     textures_.emplace(full, texture);
     return texture;
 }
@@ -32,13 +58,25 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, std::spa
                                                 size_t maxBytes) {
     if (auto it = textures_.find(key); it != textures_.end())
         return it->second;
-    Image image = Image::fromBytes(bytes, key, maxBytes);
-    if (image.empty())
+    auto size = checkedSize(pictureSize(bytes), key, maxBytes);
+    if (!size)
         return nullptr;
     // The encoded bytes are far smaller than the decoded picture.
-    auto encoded = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
-    auto texture = std::make_shared<Texture>(std::move(image),
-                                             [encoded, key] { return Image::fromBytes(*encoded, key); });
+    auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    auto texture = std::make_shared<Texture>(
+        size->first, size->second, PictureLoader::get().load(encoded, key, maxBytes),
+        [encoded, key, maxBytes] { return Image::fromBytes(*encoded, key, maxBytes); });
+    textures_.emplace(key, texture);
+    return texture;
+}
+
+std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, Image decoded,
+                                                Texture::Source again) {
+    if (auto it = textures_.find(key); it != textures_.end())
+        return it->second;
+    if (decoded.empty())
+        return nullptr;
+    auto texture = std::make_shared<Texture>(std::move(decoded), std::move(again));
     textures_.emplace(key, texture);
     return texture;
 }

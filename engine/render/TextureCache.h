@@ -11,19 +11,25 @@
 
 namespace engine {
 
-// Each picture is decoded once and shared by every node that shows it. Main thread only.
+// Each picture is decoded once and shared by every node that shows it. Main thread only: the
+// decoding itself runs on the picture loader, and the texture waits for it at its first draw.
 class TextureCache {
 public:
     static TextureCache& get();
 
-    // A picture file, keyed by its resolved path so that two spellings of one file share it.
-    // Null (and a log line) when the file is missing or does not decode; a failure is not kept,
-    // the next call tries again.
+    // A picture file, keyed by its resolved path so that two spellings of one file share it. Its
+    // size is read from the file's header at once, its pixels decode on the picture loader.
+    // Null (and a log line) when the file is missing or its header is no picture's, or too big;
+    // a failure is not kept, the next call tries again.
     std::shared_ptr<Texture> addImage(const std::string& path);
-    // A picture from memory (a download) under a key of the caller's; a key already present
-    // keeps its texture. Held to the limit of downloaded pictures unless told otherwise.
+    // A picture from memory (a download) under a key of the caller's, decoded as a file is; a key
+    // already present keeps its texture. Held to the limit of downloaded pictures unless told
+    // otherwise.
     std::shared_ptr<Texture> addImage(const std::string& key, std::span<const uint8_t> bytes,
                                       size_t maxBytes = kMaxDownloadedPictureBytes);
+    // A picture decoded elsewhere (a download, on the network's thread) under a key of the
+    // caller's; `again` makes it again after a lost context. Null for an empty picture.
+    std::shared_ptr<Texture> addImage(const std::string& key, Image decoded, Texture::Source again);
     // By key or by a path that resolves to one; null when absent.
     std::shared_ptr<Texture> textureForKey(const std::string& key) const;
 

@@ -3,6 +3,7 @@
 #include "engine/net/HttpResponse.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "engine/system/Json.h"
@@ -22,48 +23,6 @@ namespace {
 constexpr const char* kTag = "promo";
 // The feeds nest three deep: a text nested deeper than this is no feed.
 constexpr int kMaxNesting = 32;
-
-uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int k = 0; k < bytes; ++k)
-        v = (v << 8) | b[at + static_cast<size_t>(k)];
-    return v;
-}
-
-// Width and height from a PNG or JPEG header, read before the picture is decoded.
-std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const std::vector<uint8_t>& b) {
-    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (b.size() >= 24 && std::equal(png, png + 8, b.begin()) && b[12] == 'I' && b[13] == 'H' &&
-        b[14] == 'D' && b[15] == 'R')
-        return std::pair{bigEndian(b, 16, 4), bigEndian(b, 20, 4)};
-    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8)
-        return std::nullopt;
-    // JPEG: segments up to the first frame header, which holds the size.
-    size_t i = 2;
-    while (i + 4 <= b.size()) {
-        if (b[i] != 0xFF)
-            return std::nullopt;
-        const uint8_t marker = b[i + 1];
-        if (marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            i += 2;
-            continue;
-        }
-        // Start of frame: the C0 to CF markers less the tables (C4, C8, CC).
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (i + 9 > b.size())
-                return std::nullopt;
-            return std::pair{bigEndian(b, i + 7, 2), bigEndian(b, i + 5, 2)};
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            return std::nullopt;
-        i += 2 + bigEndian(b, i + 2, 2);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -214,26 +173,46 @@ std::string posterFileName(int turn) {
 }
 
 std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
-                                                     const std::string& url, size_t maxBytes) {
+                                                     DecodedPicture& picture, const std::string& url,
+                                                     size_t maxBytes) {
     if (!response.succeeded() || response.body.empty())
         return nullptr;
     // A small body can claim a huge picture: it would take gigabytes once decoded.
-    auto size = pictureSize(response.body);
-    if (!size || size->first > kMaxPictureSide || size->second > kMaxPictureSide) {
+    auto size = engine::pictureSize(response.body);
+    if (!size || size->width > kMaxPictureSide || size->height > kMaxPictureSide) {
         engine::log(kTag, "picture from %s has no size up to %d a side", url.c_str(), kMaxPictureSide);
         return nullptr;
     }
-    if (uint64_t{size->first} * size->second * 4 > maxBytes) {
-        engine::log(kTag, "picture from %s is %u x %u, more than its %zu bytes", url.c_str(), size->first,
-                    size->second, maxBytes);
+    if (!engine::fitsDecoded(*size, maxBytes)) {
+        engine::log(kTag, "picture from %s is %u x %u, more than its %zu bytes", url.c_str(), size->width,
+                    size->height, maxBytes);
         return nullptr;
     }
-    auto texture = engine::TextureCache::get().addImage(url, response.body, maxBytes);
+    if (!picture.error.empty())
+        engine::log(kTag, "%s", picture.error.c_str());
+    std::shared_ptr<engine::Texture> texture;
+    if (!picture.image.empty() && picture.encoded) {
+        auto encoded = picture.encoded;
+        texture =
+            engine::TextureCache::get().addImage(url, std::move(picture.image), [encoded, url, maxBytes] {
+                return engine::Image::fromBytes(*encoded, url, maxBytes);
+            });
+    }
     if (!texture || texture->empty()) {
         engine::log(kTag, "picture from %s does not decode", url.c_str());
         return nullptr;
     }
     return texture;
+}
+
+void decodeDownload(const engine::HttpResponse& response, const std::string& url, DecodedPicture& picture) {
+    if (!response.succeeded() || response.body.empty())
+        return;
+    picture.image =
+        engine::Image::decode(response.body, url, engine::kMaxDownloadedPictureBytes, picture.error);
+    picture.image.premultiply();
+    if (!picture.image.empty())
+        picture.encoded = std::make_shared<const std::vector<uint8_t>>(response.body);
 }
 
 std::shared_ptr<engine::Texture> savedPicture(const std::string& name) {

@@ -59,6 +59,36 @@ void request(const std::string& url, Popup* popup, void (Popup::*handler)(const 
         owner);
 }
 
+// A downloaded picture, decoded and premultiplied on the network's thread as it arrived, so
+// that the main thread only makes its texture. Empty when the answer was no picture.
+struct DecodedPicture {
+    engine::Image image;
+    std::string error;
+    // The body as it came, to decode again after a lost GL context.
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
+};
+// What the network's thread does with a picture's answer; the scene graph is not touched.
+void decodeDownload(const engine::HttpResponse& response, const std::string& url, DecodedPicture& picture);
+
+// GET a picture at `url` with the feeds' tag, decoded off the main thread, then as request()
+// does. An answer for a pop-up gone by then is neither decoded nor handed over.
+template <class Popup>
+void requestPicture(const std::string& url, Popup* popup,
+                    void (Popup::*handler)(const engine::HttpResponse&, DecodedPicture&)) {
+    std::weak_ptr<engine::Node> owner = popup->weak_from_this();
+    // Filled on the network's thread before the answer is queued for the main thread, which
+    // reads it only after taking the answer from that queue.
+    auto picture = std::make_shared<DecodedPicture>();
+    engine::HttpClient::get().send(
+        url, kRequestTag,
+        [owner, handler, picture](const engine::HttpResponse& response) {
+            if (auto held = owner.lock())
+                (static_cast<Popup*>(held.get())->*handler)(response, *picture);
+        },
+        owner,
+        [picture, url](const engine::HttpResponse& response) { decodeDownload(response, url, *picture); });
+}
+
 // Parses a feed that should be a JSON object; false when it is not one. A text nested far
 // deeper than any feed is refused unparsed (the parser recurses).
 bool parseObject(rapidjson::Document& doc, const std::string& text);
@@ -103,9 +133,10 @@ std::string posterFileName(int turn);
 // request failed, the body is not a picture or the picture is larger than any poster or icon
 // (kMaxPictureSide a side), which the chains treat alike.
 inline constexpr int kMaxPictureSide = 4096;
-// `maxBytes` holds the decoded picture to what its pop-up may still keep.
+// `maxBytes` holds the decoded picture to what its pop-up may still keep. The picture is taken
+// from `picture`, decoded as it arrived.
 std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
-                                                     const std::string& url,
+                                                     DecodedPicture& picture, const std::string& url,
                                                      size_t maxBytes = engine::kMaxDownloadedPictureBytes);
 // A picture saved in the writable folder; null when it is missing or does not decode.
 std::shared_ptr<engine::Texture> savedPicture(const std::string& name);

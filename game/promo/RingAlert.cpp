@@ -197,13 +197,13 @@ void RingAlert::showSavedCopy(int turn) {
 
 void RingAlert::getProfilePictureFromServer(const std::string& url) {
     log(kLogTag, "%s", url.c_str());
-    promo::request(url, this, &RingAlert::onPicture);
+    promo::requestPicture(url, this, &RingAlert::onPicture);
 }
 
-void RingAlert::onPicture(const HttpResponse& response) {
+void RingAlert::onPicture(const HttpResponse& response, promo::DecodedPicture& decoded) {
     if (AlertIndex != kTitlePoster || !isSplash || !parent())
         return;
-    auto picture = promo::pictureFromResponse(response, webPosterURL);
+    auto picture = promo::pictureFromResponse(response, decoded, webPosterURL);
     // A failed picture is dropped: the chain ends and the poster stays hidden, never shown
     // without its picture.
     if (!picture) {

@@ -14,6 +14,9 @@ class Sprite;
 class Texture;
 struct HttpResponse;
 } // namespace engine
+namespace promo {
+struct DecodedPicture;
+} // namespace promo
 
 // The web poster: a full-screen promotion poster laid over the running screen. A tap on it
 // opens the promoted game's store page; the close button sends it away. Variant 201 (the title
@@ -63,7 +66,7 @@ private:
     void createPoster();
     void requestFeed();
     void onFeed(const engine::HttpResponse& response);
-    void onPicture(const engine::HttpResponse& response);
+    void onPicture(const engine::HttpResponse& response, promo::DecodedPicture& picture);
     // The turn's saved copy, when its link has not changed.
     void showSavedCopy(int turn);
     // The dimmer fades in and the poster slides up into place.

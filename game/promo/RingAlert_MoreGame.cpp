@@ -175,10 +175,10 @@ void RingAlert_MoreGame::loadDataWithRapidJson(const HttpResponse&) {
 
 void RingAlert_MoreGame::getProfilePictureFromServer(const std::string& url) {
     log(kLogTag, "%s", url.c_str());
-    promo::request(url, this, &RingAlert_MoreGame::onIcon);
+    promo::requestPicture(url, this, &RingAlert_MoreGame::onIcon);
 }
 
-void RingAlert_MoreGame::onIcon(const HttpResponse& response) {
+void RingAlert_MoreGame::onIcon(const HttpResponse& response, promo::DecodedPicture& decoded) {
     if (AlertIndex_MoreGame != kVariant || !parent() || nextIcon >= games_)
         return;
     if (!isSplash) {
@@ -186,7 +186,7 @@ void RingAlert_MoreGame::onIcon(const HttpResponse& response) {
         RingIndex = kRingClosed;
         Director::get().resume();
     }
-    auto texture = promo::pictureFromResponse(response, webStrIconURL[nextIcon], iconBytesLeft());
+    auto texture = promo::pictureFromResponse(response, decoded, webStrIconURL[nextIcon], iconBytesLeft());
     const bool arrived = texture != nullptr;
     if (arrived) {
         promo::showPicture(*icons[nextIcon], texture);

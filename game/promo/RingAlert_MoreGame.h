@@ -15,6 +15,9 @@ class ScrollView;
 class Sprite;
 struct HttpResponse;
 } // namespace engine
+namespace promo {
+struct DecodedPicture;
+} // namespace promo
 
 // The more-games list: a panel over the running screen with the maker's games in two scrolling
 // columns, each box with its icon and name; a tap on a box opens the game's store page. The
@@ -74,7 +77,7 @@ private:
     void addConnectingLayer();
     void requestFeed();
     void onFeed(const engine::HttpResponse& response);
-    void onIcon(const engine::HttpResponse& response);
+    void onIcon(const engine::HttpResponse& response, promo::DecodedPicture& picture);
     // What the next icon may take decoded: the icons of one list share a budget, so sixteen
     // pictures from the network cannot each take the most a download may.
     size_t iconBytesLeft() const;

@@ -122,7 +122,7 @@ private:
     engine::Node* openMoreGames();
     void openGamePopup(int variant);
     void onNewGameFeed(const engine::HttpResponse& response);
-    void onNewGamePicture(const engine::HttpResponse& response);
+    void onNewGamePicture(const engine::HttpResponse& response, promo::DecodedPicture& picture);
     // The frame shown, its icon fitted to the default picture's box.
     void showNewGamePicture(const std::shared_ptr<engine::Texture>& texture);
     // Still the running scene: responses for a screen that was left act on nothing.

@@ -73,14 +73,14 @@ void Splash::loadDataWithRapidJson(const HttpResponse&) {
 void Splash::getProfilePictureFromServer(const std::string& link) {
     log(kLogTag, "%s", link.c_str());
     pendingPictureLink = link;
-    promo::request(link, this, &Splash::onNewGamePicture);
+    promo::requestPicture(link, this, &Splash::onNewGamePicture);
 }
 
-void Splash::onNewGamePicture(const HttpResponse& response) {
-    // A picture for a screen that is being left is not even decoded.
+void Splash::onNewGamePicture(const HttpResponse& response, promo::DecodedPicture& decoded) {
+    // A picture for a screen that is being left is not made a texture.
     if (!isShowing() || !isSplash)
         return;
-    auto texture = promo::pictureFromResponse(response, pendingPictureLink);
+    auto texture = promo::pictureFromResponse(response, decoded, pendingPictureLink);
     if (!texture)
         return;
     webNewGameTexture = std::move(texture);

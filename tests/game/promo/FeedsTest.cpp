@@ -167,7 +167,11 @@ TEST_F(FeedsTest, PicturesAreTakenOnlyWhenTheyDecodeWithinTheirBound) {
         engine::HttpResponse response;
         response.status = c.status;
         response.body = c.body;
-        auto texture = promo::pictureFromResponse(response, "http://h/picture" + std::to_string(i));
+        const std::string url = "http://h/picture" + std::to_string(i);
+        // As the network's thread leaves it for the main thread.
+        promo::DecodedPicture decoded;
+        promo::decodeDownload(response, url, decoded);
+        auto texture = promo::pictureFromResponse(response, decoded, url);
         EXPECT_EQ(texture != nullptr, c.taken);
     }
 }
