@@ -5,6 +5,7 @@
 #include "engine/render/Image.h"
 #include "engine/storage/Settings.h"
 #include "tests/e2e/Spawn.h"
+#include "tests/support/Shots.h"
 #include "tools/promo-service/Catalogue.h"
 #include "tools/promo-service/Pictures.h"
 
@@ -204,11 +205,10 @@ protected:
     }
 
     void keepShot(const std::string& name) const {
-        const char* dir = std::getenv("DK_SHOTS");
-        if (!dir || !*dir || !fs::exists(shot_))
+        const std::string dir = testsupport::shotsFolder();
+        if (dir.empty() || !fs::exists(shot_))
             return;
-        fs::create_directories(dir);
-        fs::copy_file(shot_, std::string(dir) + "/" + name, fs::copy_options::overwrite_existing);
+        fs::copy_file(shot_, dir + "/" + name, fs::copy_options::overwrite_existing);
     }
 
     bool logged(const std::string& text) const { return log_.find(text) != std::string::npos; }

@@ -103,6 +103,19 @@ void EngineTest::enableDrawing() {
     Director::get().setDrawingEnabled(true);
 }
 
+void EngineTest::drawOneFrame() {
+    enableDrawing();
+    frames(1);
+    Director::get().setDrawingEnabled(false);
+}
+
+bool EngineTest::shootScreen(const std::string& folder, const std::string& name) {
+    drawOneFrame();
+    const Size size = Director::get().visibleSize();
+    return saveScreenshot(folder + "/" + name + "_" + std::to_string(static_cast<int>(size.width)) + "x" +
+                          std::to_string(static_cast<int>(size.height)) + ".png");
+}
+
 Image EngineTest::screen() {
     return gl().renderer ? gl().renderer->readScreen() : Image{};
 }

@@ -29,6 +29,10 @@ protected:
     // Draws the scene in the frames that follow, into a headless screen of the visible size.
     // Off by default: most tests need no pixels, and drawing costs real time.
     void enableDrawing();
+    // Steps one frame drawn, then turns drawing off again: a picture costs one drawn frame.
+    void drawOneFrame();
+    // Draws one frame and writes it as <folder>/<name>_<width>x<height>.png, at the visible size.
+    bool shootScreen(const std::string& folder, const std::string& name);
     // The screen as the last drawn frame left it.
     engine::Image screen();
     // Writes the last drawn frame as PNG; used to look at a screen by eye.

@@ -1,19 +1,18 @@
 #include "tests/support/GameTest.h"
+#include "tests/support/Shots.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "game/ads/MyAds.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/HostCalls.h"
-#include "game/ads/MyAds.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -292,10 +291,9 @@ TEST_F(MyAdsTest, RotationCarriesOnIntoTheNextScreen) {
 
 // The banner area for looking at by eye: DK_SHOTS=<folder> writes house_banner_<w>x<h>.png there.
 TEST_F(MyAdsTest, Screenshots) {
-    const char* dir = std::getenv("DK_SHOTS");
-    if (!dir || !*dir)
+    const std::string dir = testsupport::shotsFolder();
+    if (dir.empty())
         GTEST_SKIP() << "set DK_SHOTS to a folder to write the pictures";
-    std::filesystem::create_directories(dir);
     const float sizes[][2] = {{768, 1024}, {1080, 1920}, {1024, 768}};
     for (const auto& size : sizes) {
         Director::get().reset();
@@ -304,12 +302,7 @@ TEST_F(MyAdsTest, Screenshots) {
         wantHouseBanner();
         openScreen();
         runFor(6.5);
-        enableDrawing();
-        frames(1);
-        Director::get().setDrawingEnabled(false);
-        const std::string file = std::string(dir) + "/house_banner_" + std::to_string(int(size[0])) + "x" +
-                                 std::to_string(int(size[1])) + ".png";
-        EXPECT_TRUE(saveScreenshot(file)) << file;
+        EXPECT_TRUE(shootScreen(dir, "house_banner"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/GameTest.h"
+#include "tests/support/Shots.h"
 
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -39,12 +39,11 @@ protected:
 TEST_P(PlayStep4Test, DecoratesPhotographsAndEatsTheDonutThenEndsOnTheFinalScreen) {
     const Shape shape = GetParam();
     useSize(static_cast<float>(shape.width), static_cast<float>(shape.height));
-    const char* shots = std::getenv("DK_SHOTS");
+    const std::string shots = testsupport::shotsFolder();
     Autoplay::Setup setup;
-    if (shots) {
+    if (!shots.empty()) {
         enableDrawing();
-        setup.shotsDir =
-            std::string(shots) + "/" + std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        setup.shotsDir = shots + "/" + std::to_string(shape.width) + "x" + std::to_string(shape.height);
         std::filesystem::create_directories(setup.shotsDir);
         setup.capture = [this](const std::string& path) { return saveScreenshot(path); };
     }

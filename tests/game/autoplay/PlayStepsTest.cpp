@@ -1,4 +1,5 @@
 #include "tests/support/CookingTest.h"
+#include "tests/support/Shots.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -64,12 +64,12 @@ protected:
 TEST_P(PlayStepTest, PlaysTheStepOnToTheNext) {
     const auto& [play, size] = GetParam();
     useSize(size.width, size.height);
-    const char* shots = std::getenv("DK_SHOTS");
-    if (shots)
+    const std::string shots = testsupport::shotsFolder();
+    if (!shots.empty())
         enableDrawing();
     const std::string prefix = std::to_string(static_cast<int>(size.width)) + "x" +
                                std::to_string(static_cast<int>(size.height)) + "-";
-    Autoplay autoplay({.shotsDir = shots ? shots : "", .capture = [this, prefix](const std::string& path) {
+    Autoplay autoplay({.shotsDir = shots, .capture = [this, prefix](const std::string& path) {
                            const auto slash = path.rfind('/') + 1;
                            return saveScreenshot(path.substr(0, slash) + prefix + path.substr(slash));
                        }});

@@ -1,5 +1,6 @@
 #include "tests/support/GameTest.h"
 #include "tests/support/SceneQueries.h"
+#include "tests/support/Shots.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -599,8 +599,8 @@ TEST_F(SceneFrameTest, TheGuardedSoundDoesNotRestartWithinItsDelay) {
 // ---- A picture to look at ----
 
 TEST_F(SceneFrameTest, ScreenshotOfStepOneWithTheMenuOpen) {
-    const char* dir = std::getenv("DK_SHOTS");
-    if (!dir)
+    const std::string dir = testsupport::shotsFolder();
+    if (dir.empty())
         GTEST_SKIP() << "set DK_SHOTS=dir to write the screenshot";
     // As the app starts on a portrait phone, sound on.
     deviceOrientation = 2;
@@ -608,9 +608,7 @@ TEST_F(SceneFrameTest, ScreenshotOfStepOneWithTheMenuOpen) {
     SceneFrame* f = enterPastIntro(1);
     tap(f->menuButton->position());
     runFor(0.25);
-    enableDrawing();
-    frames(1);
-    EXPECT_TRUE(saveScreenshot(std::string(dir) + "/frame_step1_menu_768x1024.png"));
+    EXPECT_TRUE(shootScreen(dir, "frame_step1_menu"));
 }
 
 } // namespace

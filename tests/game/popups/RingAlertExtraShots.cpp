@@ -1,14 +1,12 @@
 #include "tests/game/popups/PopupScreen.h"
+#include "tests/support/Shots.h"
 
-#include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "game/app/Globals.h"
 #include "game/popups/RingAlertExtra.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -21,11 +19,9 @@ using testsupport::PopupTest;
 class PopupShots : public PopupTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("DK_SHOTS");
-        if (!dir || !*dir)
+        folder_ = testsupport::shotsFolder();
+        if (folder_.empty())
             GTEST_SKIP() << "set DK_SHOTS to a folder to write the pictures";
-        folder_ = dir;
-        std::filesystem::create_directories(folder_);
         PopupTest::SetUp();
     }
 
@@ -40,12 +36,7 @@ protected:
         background->setScale(width / 768, height / 1024);
         screen->open(variant);
         runFor(seconds - kFrame);
-        enableDrawing();
-        frames(1);
-        engine::Director::get().setDrawingEnabled(false);
-        const std::string file = folder_ + "/" + name + "_" + std::to_string(int(width)) + "x" +
-                                 std::to_string(int(height)) + ".png";
-        EXPECT_TRUE(saveScreenshot(file)) << file;
+        EXPECT_TRUE(shootScreen(folder_, name)) << name;
     }
 
     std::string folder_;

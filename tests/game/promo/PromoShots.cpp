@@ -10,11 +10,9 @@
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
 #include "tests/game/promo/PromoTest.h"
+#include "tests/support/Shots.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 using namespace engine;
 
@@ -41,11 +39,10 @@ class PromoShots : public promotest::PromoTest {
 protected:
     void SetUp() override {
         PromoTest::SetUp();
-        const char* dir = std::getenv("DK_SHOTS");
-        if (!dir || !*dir)
+        folder_ = testsupport::shotsFolder();
+        if (folder_.empty())
             GTEST_SKIP() << "set DK_SHOTS to a folder to write the screenshots";
-        folder_ = std::string(dir) + "/";
-        std::filesystem::create_directories(folder_);
+        folder_ += "/";
     }
 
     // A plain screen under the pop-up: a flat colour with a caption.

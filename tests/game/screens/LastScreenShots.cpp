@@ -1,4 +1,5 @@
 #include "tests/support/GameTest.h"
+#include "tests/support/Shots.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -24,11 +24,9 @@ using engine::Sprite;
 class LastScreenShots : public testsupport::GameTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("DK_SHOTS");
-        if (!dir || !*dir)
+        folder_ = testsupport::shotsFolder();
+        if (folder_.empty())
             GTEST_SKIP() << "set DK_SHOTS to a folder to write the pictures";
-        folder_ = dir;
-        std::filesystem::create_directories(folder_);
         GameTest::SetUp();
     }
     void TearDown() override {
@@ -65,12 +63,7 @@ protected:
             savePhotograph(width, height);
         Director::get().runWithScene(LastScreen::createScene());
         runFor(seconds - kFrame);
-        enableDrawing();
-        frames(1);
-        Director::get().setDrawingEnabled(false);
-        const std::string file = folder_ + "/" + name + "_" + std::to_string(int(width)) + "x" +
-                                 std::to_string(int(height)) + ".png";
-        EXPECT_TRUE(saveScreenshot(file)) << file;
+        EXPECT_TRUE(shootScreen(folder_, name)) << name;
     }
 
     std::string folder_;

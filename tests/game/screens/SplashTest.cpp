@@ -1,6 +1,7 @@
 #include "tests/support/GameTest.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/SceneQueries.h"
+#include "tests/support/Shots.h"
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -30,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -755,10 +755,9 @@ TEST_F(SplashTest, PosterFirstThenMoreGamesShowsTheSixteenGames) {
 // With DK_SHOTS=<folder>: the loading overlay at 3 s and the title screen with all its
 // buttons at 14 s, at a tablet and a phone size. Only the captured frames are drawn.
 TEST_F(SplashTest, Screenshots) {
-    const char* folder = std::getenv("DK_SHOTS");
-    if (!folder)
+    const std::string folder = testsupport::shotsFolder();
+    if (folder.empty())
         GTEST_SKIP() << "set DK_SHOTS to a folder to write the screenshots";
-    std::filesystem::create_directories(folder);
     const Vec2 sizes[] = {{768, 1024}, {1080, 1920}};
     for (Vec2 size : sizes) {
         Director::get().reset();
@@ -770,13 +769,9 @@ TEST_F(SplashTest, Screenshots) {
         webNewGameTexture = engine::TextureCache::get().addImage("web_new_game_icon.png");
         const double start = Director::get().time();
         open();
-        const std::string suffix = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + ".png";
-        for (auto [seconds, name] : {std::pair{3.0, "splash_loading_"}, std::pair{14.0, "splash_title_"}}) {
+        for (auto [seconds, name] : {std::pair{3.0, "splash_loading"}, std::pair{14.0, "splash_title"}}) {
             runFor(start + seconds - Director::get().time() - kFrame);
-            Director::get().setDrawingEnabled(true);
-            frames(1);
-            Director::get().setDrawingEnabled(false);
-            EXPECT_TRUE(saveScreenshot(std::string(folder) + "/" + name + suffix));
+            EXPECT_TRUE(shootScreen(folder, name));
         }
     }
 }

@@ -1,10 +1,10 @@
 #include "tests/support/CookingTest.h"
+#include "tests/support/Shots.h"
 
 #include "game/cooking/step2/Donut_Level2.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -20,8 +20,8 @@ constexpr Moment kMoments[] = {{"flour", 1.6}, {"bowl-tipped", 4.4}, {"dough-out
 class Donut_Level2Shots : public testsupport::CookingTest {};
 
 TEST_F(Donut_Level2Shots, TheOpeningAtTwoShapesOfScreen) {
-    const char* dir = std::getenv("DK_SHOTS");
-    if (!dir)
+    const std::string dir = testsupport::shotsFolder();
+    if (dir.empty())
         GTEST_SKIP() << "set DK_SHOTS=dir to write the screenshots";
     for (engine::Size size : {engine::Size{768, 1024}, engine::Size{1080, 1920}}) {
         useSize(size.width, size.height);
@@ -31,9 +31,8 @@ TEST_F(Donut_Level2Shots, TheOpeningAtTwoShapesOfScreen) {
         for (const Moment& m : kMoments) {
             runFor(m.at - now - kFrame);
             now = m.at;
-            enableDrawing();
-            frames(1);
-            const std::string file = std::string(dir) + "/step2-" + m.name + "-" +
+            drawOneFrame();
+            const std::string file = dir + "/step2-" + m.name + "-" +
                                      std::to_string(static_cast<int>(size.width)) + "x" +
                                      std::to_string(static_cast<int>(size.height)) + ".png";
             EXPECT_TRUE(saveScreenshot(file)) << file;

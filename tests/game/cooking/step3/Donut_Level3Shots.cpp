@@ -4,12 +4,10 @@
 
 #include "tests/game/cooking/step3/FryingTest.h"
 
-#include "engine/core/Director.h"
+#include "tests/support/Shots.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,22 +15,12 @@ namespace {
 class FryingShots : public testsupport::FryingTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("DK_SHOTS");
-        if (!dir || !*dir)
+        folder_ = testsupport::shotsFolder();
+        if (folder_.empty())
             GTEST_SKIP() << "set DK_SHOTS to a folder to write the pictures";
-        folder_ = dir;
-        std::filesystem::create_directories(folder_);
         FryingTest::SetUp();
     }
-    void shoot(const std::string& name) {
-        enableDrawing();
-        frames(1);
-        engine::Director::get().setDrawingEnabled(false);
-        const auto size = engine::Director::get().visibleSize();
-        const std::string file = folder_ + "/" + name + "_" + std::to_string(int(size.width)) + "x" +
-                                 std::to_string(int(size.height)) + ".png";
-        EXPECT_TRUE(saveScreenshot(file)) << file;
-    }
+    void shoot(const std::string& name) { EXPECT_TRUE(shootScreen(folder_, name)) << name; }
     std::string folder_;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/render/RenderTarget.h"
 #include "tests/game/cooking/step4/Step4Test.h"
+#include "tests/support/Shots.h"
 
-#include <cstdlib>
 #include <string>
 
 using namespace engine;
@@ -11,17 +11,16 @@ namespace {
 
 // Pictures of the step for looking at by eye: DK_SHOTS=<folder> ctest -R Step4Shots.
 TEST_F(Step4Test, Step4ShotsOfADecoratedDonut) {
-    const char* dir = std::getenv("DK_SHOTS");
-    if (!dir)
+    const std::string dir = testsupport::shotsFolder();
+    if (dir.empty())
         GTEST_SKIP() << "set DK_SHOTS=dir to write the screenshots";
     enterDecorating();
-    enableDrawing();
-    frames(1);
-    saveScreenshot(std::string(dir) + "/step4_strip.png");
+    drawOneFrame();
+    saveScreenshot(dir + "/step4_strip.png");
     tapThumbnail(kIcing, 1);
     rub(onDonut(170, 180), onDonut(170, 0));
-    frames(1);
-    saveScreenshot(std::string(dir) + "/step4_half_rubbed.png");
+    drawOneFrame();
+    saveScreenshot(dir + "/step4_half_rubbed.png");
     chooseCategory(kPattern);
     tapThumbnail(kPattern, 3);
     for (float r : {110.0f, 170.0f, 230.0f})
@@ -42,8 +41,9 @@ TEST_F(Step4Test, Step4ShotsOfADecoratedDonut) {
     }
     chooseCategory(kPlate);
     tapThumbnail(kPlate, 3);
-    stepSeconds(1);
-    saveScreenshot(std::string(dir) + "/step4_decorated.png");
+    stepSeconds(1 - kFrame);
+    drawOneFrame();
+    saveScreenshot(dir + "/step4_decorated.png");
 }
 
 } // namespace
