@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-// A running scene whose own all-at-once listener counts the touches that reach it, and
-// one-colour pictures of any size written to the test's folder.
-class UiTest : public testsupport::EngineTest {
+namespace testsupport {
+
+// A running scene whose own all-at-once listener counts the touches that reach it, as a screen's
+// own touch handler would, and one-colour pictures of any size written to the test's folder.
+class UiTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -53,3 +55,5 @@ protected:
     engine::Scene* scene = nullptr;
     int sceneBegan = 0, sceneMoved = 0, sceneEnded = 0;
 };
+
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/Menu.h"
@@ -8,7 +8,7 @@ using engine::Node;
 
 namespace {
 
-using DrawingTest = UiTest;
+using DrawingTest = testsupport::UiTest;
 
 TEST_F(DrawingTest, WidgetPicturesDrawAtTheWidgetsGlobalZ) {
     useSize(64, 64);

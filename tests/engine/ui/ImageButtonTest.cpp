@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ScrollView.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr Size kNormal{100, 60}, kPressed{110, 70}, kDisabled{90, 50};
 constexpr Vec2 kAt{300, 400};
 
-class ImageButtonTest : public UiTest {
+class ImageButtonTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();

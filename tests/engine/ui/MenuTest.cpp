@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr Size kNormal{100, 60}, kSelected{120, 80}, kDisabled{90, 50};
 constexpr Vec2 kItemAt{200, 300};
 
-class MenuTest : public UiTest {
+class MenuTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();

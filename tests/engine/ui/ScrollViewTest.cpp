@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "engine/render/Renderer.h"
 #include "engine/ui/ImageButton.h"
@@ -21,7 +21,7 @@ constexpr Vec2 kViewAt{100, 300};
 constexpr Size kView{200, 300};
 constexpr float kTop = -600;
 
-class ScrollViewTest : public UiTest {
+class ScrollViewTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();

@@ -1,11 +1,8 @@
 #include "platform/desktop/WheelScroll.h"
 
-#include "tests/support/EngineTest.h"
+#include "tests/support/UiTest.h"
 
 #include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/Listeners.h"
 #include "engine/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +11,10 @@ namespace {
 
 // A list of 200 x 300 at (100, 300) (from the bottom-left) onto a container three lists tall,
 // over a scene that counts the touches that reach it, as a cooking step's tools would.
-class WheelScrollTest : public testsupport::EngineTest {
+class WheelScrollTest : public testsupport::UiTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        auto made = engine::Scene::create();
-        scene = made.get();
-        engine::Director::get().runWithScene(made);
-        auto all = engine::TouchAllAtOnceListener::create();
-        all->onTouchesBegan = [this](auto&) { ++sceneTouches; };
-        engine::EventDispatcher::get().addListener(all, scene);
+        UiTest::SetUp();
         list = scene->addChild(engine::ScrollView::create());
         list->setPosition(100, 300);
         list->setContentSize({200, 300});
@@ -34,9 +25,7 @@ protected:
     // A point in the list's middle, from the top-left as the mouse gives it.
     engine::Vec2 overTheList() const { return {200, engine::Director::get().visibleSize().height - 450}; }
 
-    engine::Scene* scene = nullptr;
     engine::ScrollView* list = nullptr;
-    int sceneTouches = 0;
 };
 
 TEST_F(WheelScrollTest, TheWheelOverAListScrollsItAsADragWould) {
@@ -56,7 +45,7 @@ TEST_F(WheelScrollTest, TheWheelElsewhereTouchesNothing) {
     list->setVisible(false);
     EXPECT_FALSE(platform::scrollListUnder(*scene, overTheList(), -3)) << "a hidden list";
     runFor(1);
-    EXPECT_EQ(sceneTouches, 0) << "no drag reached the scene's own listener";
+    EXPECT_EQ(sceneBegan, 0) << "no drag reached the scene's own listener";
     EXPECT_EQ(offset(), top);
 }
 
