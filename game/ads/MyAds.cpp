@@ -38,15 +38,11 @@ constexpr BlockPlace kBlockPlaces[] = {
 } // namespace
 
 std::shared_ptr<MyAds> MyAds::create() {
-    auto layer = std::make_shared<MyAds>();
-    layer->init();
-    return layer;
+    return makeLayer<MyAds>();
 }
 
 std::shared_ptr<engine::Scene> MyAds::createScene() {
-    auto scene = engine::Scene::create();
-    scene->addChild(create());
-    return scene;
+    return makeScreenScene<MyAds>();
 }
 
 MyAds::MyAds()

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/input/Listeners.h"
 #include "game/app/DesignSpace.h"
+#include "game/app/ScreenFactory.h"
 
 #include <array>
 #include <memory>
@@ -47,6 +48,7 @@ public:
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
 
 private:
+    friend std::shared_ptr<MyAds> makeLayer<MyAds>();
     void init();
     void setHouseBannerOpacity(int opacity);
     void showOnlyBanner(int number);

@@ -74,9 +74,7 @@ constexpr float kGirlExitX = 850;
 } // namespace
 
 std::shared_ptr<RingAlertExtra> RingAlertExtra::create() {
-    auto popup = std::make_shared<RingAlertExtra>();
-    popup->init();
-    return popup;
+    return makeLayer<RingAlertExtra>();
 }
 
 int RingAlertExtra::zOrderFor(int variant) {

@@ -3,6 +3,7 @@
 #include "engine/core/Layer.h"
 #include "engine/input/Listeners.h"
 #include "game/app/DesignSpace.h"
+#include "game/app/ScreenFactory.h"
 
 #include <array>
 #include <memory>
@@ -73,6 +74,7 @@ public:
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
 
 private:
+    friend std::shared_ptr<RingAlertExtra> makeLayer<RingAlertExtra>();
     void init();
     void buildSocialLinks();
     void addGirl();

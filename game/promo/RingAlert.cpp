@@ -37,9 +37,7 @@ int currentTurn() {
 } // namespace
 
 std::shared_ptr<RingAlert> RingAlert::create() {
-    auto layer = std::make_shared<RingAlert>();
-    layer->init();
-    return layer;
+    return makeLayer<RingAlert>();
 }
 
 void RingAlert::init() {

@@ -3,6 +3,7 @@
 #include "engine/core/Layer.h"
 #include "engine/input/Listeners.h"
 #include "game/app/DesignSpace.h"
+#include "game/app/ScreenFactory.h"
 
 #include <memory>
 #include <string>
@@ -60,6 +61,7 @@ public:
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
 
 private:
+    friend std::shared_ptr<RingAlert> makeLayer<RingAlert>();
     void init();
     void buildTitlePoster();
     void buildSavedPoster();

@@ -53,9 +53,7 @@ std::string shownName(const std::string& name) {
 } // namespace
 
 std::shared_ptr<RingAlert_MoreGame> RingAlert_MoreGame::create() {
-    auto layer = std::make_shared<RingAlert_MoreGame>();
-    layer->init();
-    return layer;
+    return makeLayer<RingAlert_MoreGame>();
 }
 
 void RingAlert_MoreGame::init() {

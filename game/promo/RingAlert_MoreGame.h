@@ -3,6 +3,7 @@
 #include "engine/core/Layer.h"
 #include "engine/input/Listeners.h"
 #include "game/app/DesignSpace.h"
+#include "game/app/ScreenFactory.h"
 
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ public:
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
 
 private:
+    friend std::shared_ptr<RingAlert_MoreGame> makeLayer<RingAlert_MoreGame>();
     void init();
     // The panel with its list, header and close button; shown or waiting for the first icon.
     void buildList(bool shown);

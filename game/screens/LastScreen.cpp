@@ -60,15 +60,11 @@ constexpr Button kButtons[] = {
 } // namespace
 
 std::shared_ptr<Scene> LastScreen::createScene() {
-    auto scene = Scene::create();
-    scene->addChild(create());
-    return scene;
+    return makeScreenScene<LastScreen>();
 }
 
 std::shared_ptr<LastScreen> LastScreen::create() {
-    auto layer = std::make_shared<LastScreen>();
-    layer->init();
-    return layer;
+    return makeLayer<LastScreen>();
 }
 
 void LastScreen::init() {

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/input/Listeners.h"
 #include "game/app/DesignSpace.h"
+#include "game/app/ScreenFactory.h"
 
 #include <memory>
 #include <vector>
@@ -70,6 +71,7 @@ public:
     std::shared_ptr<engine::TouchAllAtOnceListener> touchListener;
 
 private:
+    friend std::shared_ptr<LastScreen> makeLayer<LastScreen>();
     void init();
     void addFrame();
     void addMenuItem();

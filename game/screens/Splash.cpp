@@ -52,15 +52,11 @@ Vec2 Splash::centreOf(const Node* node) {
 }
 
 std::shared_ptr<Scene> Splash::createScene() {
-    auto scene = Scene::create();
-    scene->addChild(create());
-    return scene;
+    return makeScreenScene<Splash>();
 }
 
 std::shared_ptr<Splash> Splash::create() {
-    auto layer = std::make_shared<Splash>();
-    layer->init();
-    return layer;
+    return makeLayer<Splash>();
 }
 
 void Splash::init() {
@@ -121,7 +117,7 @@ void Splash::init() {
 }
 
 void Splash::addTitle() {
-    title = addChild(Sprite::create("title.png"), 10);
+    title = addChild(Sprite::create("title.png"), kTitleZOrder);
     title->setPosition(screen(275, kTitleStartY));
     title->setScale(scaleMin);
     title->setAnchorPoint({0.5f, 0});
@@ -201,7 +197,7 @@ void Splash::PlayEnable() {
         TouchStatus(true);
     auto stars = ParticleSystem::create("giftShopSuccessStars-1.plist");
     stars->setPosition(centreOf(play));
-    play->addChild(std::move(stars), 50);
+    play->addChild(std::move(stars), kPlayStarsZOrder);
 }
 
 void Splash::DelaySound(int n) {
@@ -342,7 +338,7 @@ void Splash::onPlay() {
     audio().playEffect("button.mp3");
     auto fireworks = ParticleSystem::create("fW_Yellow.plist");
     fireworks->setPosition(centreOf(play));
-    play->addChild(std::move(fireworks), 500);
+    play->addChild(std::move(fireworks), kPlayFireworksZOrder);
     run(play, sequence(wait(0.2), scaleTo(0.2, 1.1f * scaleMin), scaleTo(0.2, scaleMin)));
     run(this, sequence(wait(1), call([this] { Next_Wait(); })));
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/input/Listeners.h"
 #include "game/app/DesignSpace.h"
+#include "game/app/ScreenFactory.h"
 #include "game/promo/RingAlert.h"
 #include "game/promo/RingAlert_MoreGame.h"
 
@@ -33,6 +34,16 @@ public:
     static constexpr int kMoreGameTag = RingAlert_MoreGame::kTag;
     // updateLines ticks before the overlay goes.
     static constexpr int kLoadingTicks = 1000;
+    // On the screen: the title under the new-game icon, both under the loading overlay.
+    static constexpr int kTitleZOrder = 10;
+    static constexpr int kNewGameZOrder = 14;
+    static constexpr int kLoadingZOrder = 15;
+    // In the new-game frame: the icon behind the frame, the rays behind the icon.
+    static constexpr int kNewGameIconZOrder = -1;
+    static constexpr int kNewGameRaysZOrder = -2;
+    // On the play sprite: the stars when it comes alive, the fireworks when it is tapped.
+    static constexpr int kPlayStarsZOrder = 50;
+    static constexpr int kPlayFireworksZOrder = 500;
 
     static std::shared_ptr<engine::Scene> createScene();
     // Builds and sets up one layer.
@@ -109,6 +120,7 @@ public:
     std::shared_ptr<engine::KeyListener> keyListener;
 
 private:
+    friend std::shared_ptr<Splash> makeLayer<Splash>();
     void init();
     void addTitle();
     void playLoadingCues();

@@ -11,7 +11,7 @@
 using namespace engine;
 
 void Splash::Generatebird() {
-    loadingLayer = addChild(Layer::create(), 15);
+    loadingLayer = addChild(Layer::create(), kLoadingZOrder);
 
     auto* loadingBackground = loadingLayer->addChild(Sprite::create("loading_bg.png"));
     loadingBackground->setPosition(screen(384, 512));

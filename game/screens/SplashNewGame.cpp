@@ -25,17 +25,17 @@ constexpr float kNewGameIconScale = 1.0784314f;
 } // namespace
 
 void Splash::requestNewGameIconWeb() {
-    newGameFrame = addChild(Sprite::create("web_New_Game_Frame.png"), 14);
+    newGameFrame = addChild(Sprite::create("web_New_Game_Frame.png"), kNewGameZOrder);
     newGameFrame->setPosition(newGameIconPosition);
     newGameFrame->setScale(scaleMin);
     runAttention(newGameFrame,
                  repeatForever(sequence(scaleTo(0.25, 0.95f * scaleMin), scaleTo(0.25, scaleMin))));
 
     const Vec2 centre = centreOf(newGameFrame);
-    newGameIcon = newGameFrame->addChild(Sprite::create("web_new_game_icon.png"), -1);
+    newGameIcon = newGameFrame->addChild(Sprite::create("web_new_game_icon.png"), kNewGameIconZOrder);
     newGameIcon->setPosition(centre.x, centre.y + 13);
     newGameIcon->setScale(kNewGameIconScale);
-    auto* rays = newGameFrame->addChild(Sprite::create("web_rays.png"), -2);
+    auto* rays = newGameFrame->addChild(Sprite::create("web_rays.png"), kNewGameRaysZOrder);
     rays->setPosition(centre);
     run(rays, repeatForever(rotateBy(4, 360)));
     newGameFrame->setVisible(false);
