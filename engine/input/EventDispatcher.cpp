@@ -48,22 +48,28 @@ void EventDispatcher::removeAllListeners() {
 }
 
 void EventDispatcher::queueTouchBegan(int id, Vec2 view) {
-    queue_.push_back({Phase::Began, id, view, KeyCode::Other});
+    queue({Phase::Began, id, view, KeyCode::Other});
 }
 void EventDispatcher::queueTouchMoved(int id, Vec2 view) {
-    queue_.push_back({Phase::Moved, id, view, KeyCode::Other});
+    queue({Phase::Moved, id, view, KeyCode::Other});
 }
 void EventDispatcher::queueTouchEnded(int id, Vec2 view) {
-    queue_.push_back({Phase::Ended, id, view, KeyCode::Other});
+    queue({Phase::Ended, id, view, KeyCode::Other});
 }
 void EventDispatcher::queueTouchCancelled(int id, Vec2 view) {
-    queue_.push_back({Phase::Cancelled, id, view, KeyCode::Other});
+    queue({Phase::Cancelled, id, view, KeyCode::Other});
 }
 void EventDispatcher::queueKeyPressed(KeyCode key) {
-    queue_.push_back({Phase::KeyDown, 0, {}, key});
+    queue({Phase::KeyDown, 0, {}, key});
 }
 void EventDispatcher::queueKeyReleased(KeyCode key) {
-    queue_.push_back({Phase::KeyUp, 0, {}, key});
+    queue({Phase::KeyUp, 0, {}, key});
+}
+
+void EventDispatcher::queue(const RawEvent& e) {
+    if (observer_)
+        observer_(e);
+    queue_.push_back(e);
 }
 
 void EventDispatcher::dispatchPending() {

@@ -2,6 +2,7 @@
 
 #include "engine/input/Listeners.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +17,15 @@ class Node;
 // in the running scene get nothing.
 class EventDispatcher {
 public:
+    enum class Phase { Began, Moved, Ended, Cancelled, KeyDown, KeyUp };
+    // One raw event as the platform hands it in: a touch (id, view point) or a key.
+    struct RawEvent {
+        Phase phase;
+        int id;
+        Vec2 view;
+        KeyCode key;
+    };
+
     static EventDispatcher& get();
 
     void addListener(std::shared_ptr<Listener> listener, Node* node);
@@ -30,19 +40,16 @@ public:
     void queueTouchCancelled(int id, Vec2 view);
     void queueKeyPressed(KeyCode key);
     void queueKeyReleased(KeyCode key);
+    void queue(const RawEvent& e);
+    // Hears every raw event as it is queued, before any listener sees it: a recording of the
+    // input keeps what the engine received, from whichever source. One observer; empty removes it.
+    void setInputObserver(std::function<void(const RawEvent&)> observer) { observer_ = std::move(observer); }
 
     // Delivers what is queued; the director's frame hook calls this.
     void dispatchPending();
 
 private:
     EventDispatcher();
-    enum class Phase { Began, Moved, Ended, Cancelled, KeyDown, KeyUp };
-    struct RawEvent {
-        Phase phase;
-        int id;
-        Vec2 view;
-        KeyCode key;
-    };
     struct Entry {
         std::shared_ptr<Listener> listener;
         std::weak_ptr<Node> node;
@@ -67,6 +74,7 @@ private:
     std::map<int, Touch> touches_;
     std::map<int, std::shared_ptr<TouchOneByOneListener>> claims_;
     std::vector<Touch*> batch_;
+    std::function<void(const RawEvent&)> observer_;
 };
 
 } // namespace engine

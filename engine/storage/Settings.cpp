@@ -25,6 +25,7 @@ const char* const kSetup = "PRAGMA journal_mode=WAL;"
 const char* const kSelect = "SELECT value FROM settings WHERE key = ?1";
 const char* const kUpsert = "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)";
 // A read-only store is only read, but it must be ours.
+const char* const kAll = "SELECT key, value FROM settings";
 const char* const kCheck = "SELECT 1 FROM settings LIMIT 1";
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -280,6 +281,40 @@ std::string Settings::getString(const std::string& key) {
     }
     finishFindLocked();
     return value;
+}
+
+std::vector<Settings::Entry> Settings::entries() {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, Value, std::less<>> all;
+    sqlite3_stmt* rows = nullptr;
+    if (db_ && sqlite3_prepare_v2(db_, kAll, -1, &rows, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            auto key = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+            if (!key)
+                continue;
+            const std::string name(key, static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
+            switch (sqlite3_column_type(rows, 1)) {
+            case SQLITE_INTEGER:
+                all[name] = static_cast<long long>(sqlite3_column_int64(rows, 1));
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                auto text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+                all[name] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(rows, 1)));
+            }
+            }
+        }
+    }
+    sqlite3_finalize(rows);
+    // What the file could not keep is what the game reads back.
+    for (const auto& [key, value] : kept_)
+        all.insert_or_assign(key, value);
+    std::vector<Entry> out;
+    out.reserve(all.size());
+    for (auto& [key, value] : all)
+        out.push_back({key, std::move(value)});
+    return out;
 }
 
 void Settings::setBool(const std::string& key, bool value) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,10 +49,18 @@ public:
     void setInt(const std::string& key, int value);
     void setString(const std::string& key, const std::string& value);
 
-private:
-    // A value the file could not keep, typed as SQLite would have stored it.
+    // A value as SQLite keeps it: a number (bools are 1 and 0) or a text.
     using Value = std::variant<long long, std::string>;
+    struct Entry {
+        std::string key;
+        Value value;
+        bool operator==(const Entry&) const = default;
+    };
+    // Every key written and its value, by key: the store as it stands, so a run can be set up
+    // again exactly as another one began.
+    std::vector<Entry> entries();
 
+private:
     bool openLocked(const std::string& dbFile, bool readOnly, int& rc);
     bool openReadOnlyLocked(const std::string& dbFile);
     void closeLocked();

@@ -9,9 +9,6 @@ namespace platform {
 
 namespace {
 
-// Larger than any phone or tablet, small enough that width * height * 4 stays far from overflow.
-constexpr int kMaxSide = 8192;
-
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
@@ -102,8 +99,16 @@ const std::vector<Option>& optionTable() {
          [](DesktopOptions& o, const std::string&) { return o.demo = true; }},
         {"--autoplay", nullptr, "the game plays itself from the title screen, as far as it has players",
          [](DesktopOptions& o, const std::string&) { return o.autoplay = true; }},
-        {"--shots", "DIR", "with --autoplay: write its named screenshots to DIR as NAME.png",
+        {"--shots", "DIR",
+         "with --autoplay: write its named screenshots to DIR as NAME.png; with --replay: a shot of "
+         "each screen and of the end",
          [](DesktopOptions& o, const std::string& v) { return !(o.shotsDir = v).empty(); }},
+        {"--record", "FILE",
+         "record the play (a hand's, a script's or --autoplay's) to FILE as it goes, for --replay",
+         [](DesktopOptions& o, const std::string& v) { return !(o.recordFile = v).empty(); }},
+        {"--replay", "FILE",
+         "play a recording back exactly (its seed, size and settings); the mouse is ignored meanwhile",
+         [](DesktopOptions& o, const std::string& v) { return !(o.replayFile = v).empty(); }},
         {"--help", nullptr, "show this text (also -h)",
          [](DesktopOptions& o, const std::string&) { return o.help = true; }},
         {"-h", nullptr, nullptr, [](DesktopOptions& o, const std::string&) { return o.help = true; }},
@@ -115,8 +120,34 @@ const std::vector<Option>& optionTable() {
 
 } // namespace
 
+namespace {
+
+// What a replay takes from its recording, or would make it play another game.
+constexpr const char* kNotWithReplay[] = {"--size",     "--seed",   "--calm",   "--parental-gate", "--debug",
+                                          "--autoplay", "--script", "--record", "--promo-host"};
+
+// Options that contradict each other; empty when they agree.
+std::string conflict(const DesktopOptions& o, const std::vector<std::string>& seen) {
+    auto given = [&](const char* name) { return std::find(seen.begin(), seen.end(), name) != seen.end(); };
+    if (!o.replayFile.empty())
+        for (const char* name : kNotWithReplay)
+            if (given(name))
+                return std::string(
+                           "--replay takes its input, size and settings from the recording: not with ") +
+                       name;
+    if (o.demo && (!o.recordFile.empty() || !o.replayFile.empty()))
+        return "--record and --replay are for the game, not the demo";
+    // Nothing keeps what the web service sends: a recording is of an offline play.
+    if (!o.recordFile.empty() && !o.promoHost.empty() && !o.offline)
+        return "--record plays offline: leave out --promo-host or add --offline";
+    return "";
+}
+
+} // namespace
+
 OptionsResult parseOptions(const std::vector<std::string>& args) {
     OptionsResult result;
+    std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         size_t eq = arg.find('=');
@@ -147,7 +178,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             result.error = "bad value for " + name + ": \"" + value + "\"";
             return result;
         }
+        seen.push_back(name);
     }
+    result.error = conflict(result.options, seen);
     return result;
 }
 

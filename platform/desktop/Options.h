@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// The longest side of a device: larger than any phone or tablet, small enough that
+// width * height * 4 stays far from overflow.
+constexpr int kMaxSide = 8192;
+
 // What the command line of the desktop program asks for.
 struct DesktopOptions {
     // The device being played on: the game's visible size, whatever the zoom.
@@ -35,6 +39,9 @@ struct DesktopOptions {
     // The game plays itself; with shotsDir it writes its named screenshots there.
     bool autoplay = false;
     std::string shotsDir;
+    // Record the play to this file as it goes; or play such a recording back.
+    std::string recordFile;
+    std::string replayFile;
     bool help = false;
     bool version = false;
 };

@@ -19,9 +19,12 @@
 #include "game/launch/Launch.h"
 #include "platform/desktop/DemoScene.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/Drivers.h"
 #include "platform/desktop/FolderLock.h"
 #include "platform/desktop/FrameDriver.h"
 #include "platform/desktop/InputScript.h"
+#include "platform/desktop/Recorder.h"
+#include "platform/desktop/ReplaySetup.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/desktop/WindowLoop.h"
 #include "platform/headless/HeadlessGl.h"
@@ -189,44 +192,16 @@ void redraw(engine::Renderer& renderer) {
         renderer.drawScene(*scene);
 }
 
-// A script's timed input as the loops drive it.
-class ScriptDriver : public FrameDriver {
-public:
-    explicit ScriptDriver(ScriptPlayer& player) : player_(player) {}
-    void beforeStep(double time) override { player_.advanceTo(time); }
-
-private:
-    ScriptPlayer& player_;
-};
-
-// The game playing itself; it ends the run when it stops. Headless, with no one watching, it
-// draws only the frames it keeps as shots: a play-through is thousands of frames.
-class AutoplayDriver : public FrameDriver {
-public:
-    AutoplayDriver(Autoplay& autoplay, bool drawOnlyShots)
-        : autoplay_(autoplay), drawOnlyShots_(drawOnlyShots) {}
-    void beforeStep(double) override {
-        autoplay_.beforeStep();
-        if (drawOnlyShots_)
-            engine::Director::get().setDrawingEnabled(autoplay_.wantsShot());
-    }
-    void afterStep() override { autoplay_.afterStep(); }
-    bool ended() const override { return autoplay_.finished(); }
-
-private:
-    Autoplay& autoplay_;
-    bool drawOnlyShots_;
-};
-
 void runHeadless(const DesktopOptions& o, HeadlessGl& gl, FrameDriver* driver) {
     auto& director = engine::Director::get();
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     while (!stopRequested && !director.hasEnded() && !timeIsUp(o) && !(driver && driver->ended())) {
+        const double dt = driver ? driver->stepLength(kHeadlessStep) : kHeadlessStep;
         if (driver)
-            driver->beforeStep(director.time() + kHeadlessStep);
+            driver->beforeStep(director.time() + dt);
         gl.bindScreen();
-        director.step(kHeadlessStep);
+        director.step(dt);
         gl.present();
         if (driver)
             driver->afterStep();
@@ -254,8 +229,36 @@ std::optional<InputScript> loadScript(const std::string& path) {
     return script;
 }
 
+// What plays besides the hand: a script, a recording to play back, and what records the play.
+struct RunInput {
+    std::optional<InputScript> script;
+    std::optional<Recording> recording;
+    std::unique_ptr<Recorder> recorder;
+};
+
+// The play is over: the recorder and the replay say where it ended. The exit status they make.
+int endRecordAndReplay(const DesktopOptions& o, RunInput& input, const ReplayDriver* replay) {
+    int status = 0;
+    if (input.recorder) {
+        input.recorder->finish();
+        if (input.recorder->failed()) {
+            std::fprintf(stderr, "%s: the recording %s could not be written to its end\n", kAppFolder,
+                         o.recordFile.c_str());
+            status = 1;
+        }
+    }
+    if (replay) {
+        const std::string report = replay->report();
+        engine::log("replay", "%s", report.c_str());
+        std::printf("%s\n", report.c_str());
+        if (replay->shotFailed())
+            status = 1;
+    }
+    return status;
+}
+
 // Opens the surface (window or offscreen GL), runs the app on it and closes it again.
-int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHost& host) {
+int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
     // A headless run is for machines with no one listening; the dummy driver still runs the mixer.
     if (o.headless)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -309,10 +312,13 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
             autoplay.emplace(Autoplay::Setup{
                 o.shotsDir, [&renderer](const std::string& path) { return saveScreenshot(renderer, path); }});
             driver = std::make_unique<AutoplayDriver>(*autoplay, o.headless);
-        } else if (script) {
-            player.emplace(std::move(script->events), director.visibleSize(), sink);
+        } else if (input.script) {
+            player.emplace(std::move(input.script->events), director.visibleSize(), sink);
             driver = std::make_unique<ScriptDriver>(*player);
         }
+        std::optional<RecordingDriver> recording;
+        if (input.recorder)
+            recording.emplace(*input.recorder, driver.get());
 
         // The window and GL took their time: the first check has mostly finished by now.
         if (!o.offline && !o.demo && !host.waitForConnectivity(kFirstCheckWait))
@@ -323,18 +329,28 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
             app = std::make_unique<DemoApp>();
         else
             app = std::make_unique<GameApp>();
+        std::optional<ReplayDriver> replay;
+        if (input.recording) {
+            if (!o.shotsDir.empty())
+                std::filesystem::create_directories(o.shotsDir);
+            replay.emplace(ReplayDriver::Setup{
+                std::move(*input.recording), o.replayFile, *app, o.shotsDir,
+                [&renderer](const std::string& path) { return saveScreenshot(renderer, path); }, o.headless});
+        }
+        FrameDriver* active = replay ? &*replay : recording ? &*recording : driver.get();
         app->launch();
 
         if (window) {
-            WindowLoop(o, *window, *app, driver.get()).run();
+            WindowLoop(o, *window, *app, active).run();
             if (!o.screenshot.empty())
                 redraw(renderer);
         } else {
-            runHeadless(o, *gl, driver.get());
-            // Autoplay drew only its shots: the last frame is drawn now for --screenshot.
-            if (director.frames() == 0 || autoplay)
+            runHeadless(o, *gl, active);
+            // Autoplay and replays drew only their shots: the last frame is drawn now for --screenshot.
+            if (director.frames() == 0 || autoplay || replay)
                 redraw(renderer);
         }
+        status = endRecordAndReplay(o, input, replay ? &*replay : nullptr);
         if (!o.screenshot.empty() && !saveScreenshot(renderer, o.screenshot))
             status = 1;
         if (autoplay && autoplay->exitStatus() != 0)
@@ -356,16 +372,29 @@ int play(const DesktopOptions& o, std::optional<InputScript>& script, DesktopHos
 
 } // namespace
 
-int runDesktop(const DesktopOptions& o) {
-    std::optional<InputScript> script;
-    if (!o.script.empty() && !(script = loadScript(o.script)))
+int runDesktop(const DesktopOptions& options) {
+    DesktopOptions o = options;
+    RunInput input;
+    if (!o.script.empty() && !(input.script = loadScript(o.script)))
         return 2;
+    if (!o.replayFile.empty()) {
+        if (!(input.recording = loadRecording(o.replayFile)))
+            return 2;
+        takeFromRecording(input.recording->header, o);
+        if (std::string problem = replayFolderProblem(o); !problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
+            return 1;
+        }
+    }
 
     if (!o.logFile.empty() && !engine::setLogFile(o.logFile)) {
         std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", kAppFolder, o.logFile.c_str(),
                      std::strerror(errno));
         return 1;
     }
+    // A recording needs the seed it played with, chosen or not.
+    if (!o.seed && !o.recordFile.empty())
+        o.seed = freshSeed();
     if (o.seed)
         engine::seedRandom(*o.seed);
 
@@ -391,6 +420,15 @@ int runDesktop(const DesktopOptions& o) {
     files.addSearchPath(pack);
     engine::Settings::get().open(engine::Settings::defaultFile());
     engine::log(kTag, "assets %s, writable folder %s", pack.c_str(), files.writablePath().c_str());
+    if (input.recording)
+        restoreSettings(input.recording->header);
+    if (!o.recordFile.empty()) {
+        std::string error;
+        if (!(input.recorder = Recorder::create(o.recordFile, headerFor(o, *o.seed), error))) {
+            std::fprintf(stderr, "%s: %s\n", kAppFolder, error.c_str());
+            return 1;
+        }
+    }
 
     if (!o.promoHost.empty()) {
         promoServiceHost = o.promoHost;
@@ -411,7 +449,8 @@ int runDesktop(const DesktopOptions& o) {
     DesktopHost& host = *desktopHost;
     setHost(std::move(desktopHost));
 
-    int status = play(o, script, host);
+    int status = play(o, input, host);
+    input.recorder.reset();
 
     // Stops the connectivity thread.
     setHost(nullptr);

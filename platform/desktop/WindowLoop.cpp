@@ -45,8 +45,10 @@ void WindowLoop::run() {
         last = now;
         if (quit_ || !director.isAnimating())
             continue;
-        if (driver_)
+        if (driver_) {
+            dt = driver_->stepLength(dt);
             driver_->beforeStep(director.time() + dt);
+        }
         director.step(dt);
         if (driver_)
             driver_->afterStep();
@@ -92,6 +94,8 @@ void WindowLoop::toBackground() {
         engine::EventDispatcher::get().queueTouchCancelled(0, finger_);
     }
     engine::log(kTag, "the window is out of sight: the game goes to the background");
+    if (driver_)
+        driver_->lifecycle(true);
     app_.enterBackground();
 }
 
@@ -100,10 +104,32 @@ void WindowLoop::toForeground() {
         return;
     background_ = false;
     engine::log(kTag, "the window is back: the game comes to the foreground");
+    if (driver_)
+        driver_->lifecycle(false);
     app_.enterForeground();
 }
 
+// Played-back input stands in for the hand: what the window's own would change is dropped.
+bool WindowLoop::isHandInput(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_RETURN;
+    case SDL_WINDOWEVENT:
+        return e.window.event != SDL_WINDOWEVENT_CLOSE && e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED;
+    default:
+        return false;
+    }
+}
+
 void WindowLoop::handle(const SDL_Event& e) {
+    if (driver_ && !driver_->takesHand() && isHandInput(e))
+        return;
     auto& input = engine::EventDispatcher::get();
     switch (e.type) {
     case SDL_QUIT:

@@ -40,6 +40,7 @@ private:
     void scrollBy(int x, int y, float wheel);
     void toBackground();
     void toForeground();
+    static bool isHandInput(const SDL_Event& e);
     void handle(const SDL_Event& e);
 
     const DesktopOptions& o_;

@@ -1,0 +1,83 @@
+#include "platform/desktop/ReplaySetup.h"
+
+#include "engine/storage/Settings.h"
+#include "engine/system/Log.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace platform {
+
+namespace {
+constexpr const char* kTag = "replay";
+constexpr const char* kSettingsFile = "settings.db";
+} // namespace
+
+std::optional<Recording> loadRecording(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "donut-kitchen: cannot read the recording %s\n", path.c_str());
+        return std::nullopt;
+    }
+    // One byte past the limit is enough to refuse it: a huge file is never read whole.
+    std::string text(kMaxRecordingBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    RecordingResult parsed = parseRecording(text, path);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "donut-kitchen: %s\n", parsed.error.c_str());
+        return std::nullopt;
+    }
+    return std::move(parsed.recording);
+}
+
+void takeFromRecording(const RecordingHeader& header, DesktopOptions& o) {
+    o.width = header.width;
+    o.height = header.height;
+    o.seed = header.seed;
+    o.calm = header.calm;
+    o.parentalGate = header.parentalGate;
+    o.debug = header.debug;
+    o.offline = true;
+}
+
+std::string replayFolderProblem(DesktopOptions& o) {
+    namespace fs = std::filesystem;
+    if (o.dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "donut-kitchen-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return "cannot make a scratch folder for the replay in " + fs::temp_directory_path().string();
+        o.dataDir = pattern + "/";
+        engine::log(kTag, "the replay plays in the scratch folder %s", o.dataDir.c_str());
+        return "";
+    }
+    std::error_code ec;
+    if (fs::exists(fs::path(o.dataDir) / kSettingsFile, ec))
+        return "a replay starts from the recording's settings: the data folder " + o.dataDir +
+               " holds a game's settings already; name a new or empty folder, or none";
+    return "";
+}
+
+void restoreSettings(const RecordingHeader& header) {
+    auto& settings = engine::Settings::get();
+    for (const auto& [key, value] : header.settings) {
+        if (const auto* number = std::get_if<long long>(&value))
+            settings.setInt(key, static_cast<int>(*number));
+        else
+            settings.setString(key, std::get<std::string>(value));
+    }
+}
+
+RecordingHeader headerFor(const DesktopOptions& o, uint32_t seed) {
+    return {seed, o.width, o.height, o.calm, o.parentalGate, o.debug, engine::Settings::get().entries()};
+}
+
+uint32_t freshSeed() {
+    return std::random_device{}();
+}
+
+} // namespace platform

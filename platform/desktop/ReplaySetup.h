@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/desktop/Options.h"
+#include "platform/desktop/Recording.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The recording at `path`, or nothing when it cannot be read or is damaged or foreign (the
+// one-line reason on standard error).
+std::optional<Recording> loadRecording(const std::string& path);
+
+// A replay runs as its recording began: the same size, seed, modes, and offline.
+void takeFromRecording(const RecordingHeader& header, DesktopOptions& o);
+
+// A replay starts from the recording's saved settings, in a folder of its own: a new scratch
+// folder unless --data names one, which must not hold a game's settings yet. What is wrong, or
+// empty (and o.dataDir is the folder).
+std::string replayFolderProblem(DesktopOptions& o);
+
+// Puts the recording's saved settings into the store just opened.
+void restoreSettings(const RecordingHeader& header);
+
+// What a recording of this run begins with; the settings are the store's as it stands.
+RecordingHeader headerFor(const DesktopOptions& o, uint32_t seed);
+
+// A seed for a run that must be repeatable and was given none.
+uint32_t freshSeed();
+
+} // namespace platform
