@@ -311,6 +311,35 @@ TEST(SettingsOpenTest, AnIntactStoreThatCannotBeWrittenIsReadAsItIs) {
     EXPECT_EQ(settings.getInt("V4VC_PlayVideo2"), 1);
 }
 
+// The whole store, as a recording's start keeps it: what the file holds, with what only memory
+// could keep in its place, each value of the type it was written with.
+TEST(SettingsEntriesTest, ListEveryKeyAsTheGameReadsIt) {
+    TempDir dir;
+    const std::string file = dir / "settings.db";
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.open(file));
+        EXPECT_TRUE(settings.entries().empty());
+        settings.setBool("isSound", true);
+        settings.setInt("V4VC_PlayVideo2", -7);
+        settings.setString("lastPosterWas", std::string("a\0b", 3));
+        settings.setString("empty", "");
+    }
+    std::filesystem::create_directory(file + "-wal"); // read-only from here: writes stay in memory
+    Settings settings;
+    ASSERT_TRUE(settings.open(file));
+    settings.setBool("isSound", false);
+    settings.setString("calmMode", "1");
+    const std::vector<Settings::Entry> expected = {
+        {"V4VC_PlayVideo2", -7LL},
+        {"calmMode", std::string("1")},
+        {"empty", std::string()},
+        {"isSound", 0LL},
+        {"lastPosterWas", std::string("a\0b", 3)},
+    };
+    EXPECT_EQ(settings.entries(), expected);
+}
+
 TEST(SettingsGameStoreTest, SurvivesRestartInTheWritableFolder) {
     TempDir dir;
     engine::Files& files = engine::Files::get();

@@ -50,6 +50,12 @@ TEST(DesktopOptions, AcceptedValues) {
              return o.screenshot == "a.png" && o.script == "s.txt" && o.logFile == "l.txt" &&
                     o.dataDir == "d" && o.assetsDir == "p";
          }},
+        {{"--headless", "--autoplay", "--record", "play.txt"},
+         [](auto& o) { return o.autoplay && o.recordFile == "play.txt"; }},
+        {{"--record", "p.txt", "--promo-host", "http://127.0.0.1:1", "--offline"},
+         [](auto& o) { return o.recordFile == "p.txt" && o.offline; }},
+        {{"--replay", "play.txt", "--shots", "s", "--data", "d", "--seconds", "3", "--screenshot", "a.png"},
+         [](auto& o) { return o.replayFile == "play.txt" && o.shotsDir == "s" && o.seconds == 3.0; }},
         // The last of a repeated option wins, as a wrapper script appending its own expects.
         {{"--size", "100x100", "--size", "200x300"},
          [](auto& o) { return o.width == 200 && o.height == 300; }},
@@ -88,6 +94,30 @@ TEST(DesktopOptions, RejectedArgumentsSayWhy) {
     };
     for (auto& [args, error] : cases)
         EXPECT_EQ(parseOptions(args).error, error) << args[0];
+}
+
+// A replay is the recording's play: whatever would make it another is refused, not ignored.
+TEST(DesktopOptions, ReplayAndRecordRefuseWhatContradictsThem) {
+    const std::string replayOnly =
+        "--replay takes its input, size and settings from the recording: not with ";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--replay", "p.txt", "--size", "100x100"}, replayOnly + "--size"},
+        {{"--seed", "3", "--replay", "p.txt"}, replayOnly + "--seed"},
+        {{"--replay", "p.txt", "--calm"}, replayOnly + "--calm"},
+        {{"--replay", "p.txt", "--parental-gate"}, replayOnly + "--parental-gate"},
+        {{"--replay", "p.txt", "--debug"}, replayOnly + "--debug"},
+        {{"--replay", "p.txt", "--autoplay"}, replayOnly + "--autoplay"},
+        {{"--replay", "p.txt", "--script", "s.txt"}, replayOnly + "--script"},
+        {{"--replay", "p.txt", "--record", "q.txt"}, replayOnly + "--record"},
+        {{"--replay", "p.txt", "--promo-host", "http://127.0.0.1:1"}, replayOnly + "--promo-host"},
+        {{"--record", "p.txt", "--promo-host", "http://127.0.0.1:1"},
+         "--record plays offline: leave out --promo-host or add --offline"},
+        {{"--demo", "--record", "p.txt"}, "--record and --replay are for the game, not the demo"},
+        {{"--replay", "p.txt", "--demo"}, "--record and --replay are for the game, not the demo"},
+        {{"--replay="}, "bad value for --replay: \"\""},
+    };
+    for (auto& [args, error] : cases)
+        EXPECT_EQ(parseOptions(args).error, error) << args[0] << " " << args[1];
 }
 
 } // namespace

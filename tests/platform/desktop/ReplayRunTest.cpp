@@ -1,0 +1,153 @@
+// The program recording a play-through and playing it back, as a player runs it: the game
+// playing itself headless with --record, then --replay of what it wrote, whole and cut short.
+#include "tests/e2e/Spawn.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Small: the pictures' sizes do not matter here, their bytes do.
+constexpr const char* kSize = "384x512";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ReplayRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/dk-replay-XXXXXX";
+        folder_ = std::string(mkdtemp(pattern)) + "/";
+        // A run before the recorded one leaves saved settings, which the recording must carry.
+        ASSERT_EQ(run({"--headless", "--offline", "--seconds", "2", "--data", folder_ + "played"}), 0);
+        ASSERT_EQ(run({"--headless", "--autoplay", "--calm", "--size", kSize, "--seed", "11", "--record",
+                       recording(), "--data", folder_ + "played"}),
+                  0)
+            << output();
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    // Exit status, or -1 when it did not end normally; output and errors go to output(). The
+    // gallery is a folder of the test's own.
+    static int run(std::vector<std::string> args) {
+        args.insert(args.begin(), DK_PROGRAM);
+        args.insert(args.end(), {"--assets", DK_PACK_DIR});
+        const int out =
+            ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = e2e::spawn(std::move(args), {"XDG_PICTURES_DIR=" + folder_ + "Pictures"}, out);
+        ::close(out);
+        return pid < 0 ? -1 : e2e::waitFor(pid).status;
+    }
+    static std::string output() { return readFile(folder_ + "output.txt"); }
+    static std::string recording() { return folder_ + "play.txt"; }
+
+    static std::string folder_;
+};
+
+std::string ReplayRun::folder_;
+
+TEST_F(ReplayRun, AReplayReachesTheSamePhotographByteForByte) {
+    const std::string text = readFile(recording());
+    ASSERT_NE(text.find("\ncalm 1\n"), std::string::npos) << "the run's calm mode is in the header";
+    ASSERT_NE(text.find("\nsetting int isFirstTime 1\n"), std::string::npos) << "and its saved settings";
+
+    const std::string shots = folder_ + "shots", data = folder_ + "replayed/";
+    ASSERT_EQ(run({"--headless", "--replay", recording(), "--shots", shots, "--data", data}), 0) << output();
+    EXPECT_NE(output().find("replay: " + recording() + " ended at its line"), std::string::npos) << output();
+    EXPECT_NE(output().find("in LastScreen"), std::string::npos) << output();
+
+    const std::string original = readFile(folder_ + "played/RenderedImage.jpg");
+    ASSERT_GT(original.size(), 1000u);
+    EXPECT_TRUE(readFile(data + "RenderedImage.jpg") == original) << "the replayed photograph differs";
+    // Both saved it to the gallery: two copies of the one picture.
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(folder_ + "Pictures"))
+        copies.push_back(readFile(entry.path()));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_TRUE(copies[0] == original && copies[1] == original);
+    for (const char* shot : {"01-Splash", "02-Donut_Level1", "05-Donut_Level4", "06-LastScreen", "end"})
+        EXPECT_TRUE(fs::exists(shots + "/" + shot + ".png")) << shot;
+}
+
+// A kill leaves the file ending anywhere: a cut one plays its whole lines, and shows just what the
+// whole one shows at that moment.
+TEST_F(ReplayRun, ACutRecordingPlaysUpToWhereItStops) {
+    const std::string text = readFile(recording());
+    for (const double fraction : {0.3, 0.55, 0.9}) {
+        const size_t cut = static_cast<size_t>(static_cast<double>(text.size()) * fraction);
+        const std::string kept = text.substr(0, cut);
+        // The lines it plays: up to the last line break; the game time they add up to.
+        const std::string whole = kept.substr(0, kept.rfind('\n') + 1);
+        double time = 0;
+        unsigned long steps = 0, lines = 0;
+        std::istringstream in(whole);
+        for (std::string line; std::getline(in, line); ++lines)
+            if (line.starts_with("step ")) {
+                time += std::stod(line.substr(5));
+                ++steps;
+            }
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " after " + std::to_string(steps) + " steps");
+        const std::string cutFile = folder_ + "cut.txt";
+        writeFile(cutFile, kept);
+
+        ASSERT_EQ(run({"--headless", "--replay", cutFile, "--screenshot", folder_ + "cut.png", "--data",
+                       folder_ + "cut-" + std::to_string(cut)}),
+                  0)
+            << output();
+        EXPECT_NE(output().find("was cut short: played up to at its line " + std::to_string(lines) +
+                                ", after " + std::to_string(steps) + " frames"),
+                  std::string::npos)
+            << output();
+
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.17g", time);
+        ASSERT_EQ(run({"--headless", "--replay", recording(), "--seconds", seconds, "--screenshot",
+                       folder_ + "whole.png", "--data", folder_ + "whole-" + std::to_string(cut)}),
+                  0)
+            << output();
+        const std::string shown = readFile(folder_ + "cut.png");
+        ASSERT_GT(shown.size(), 0u);
+        EXPECT_TRUE(shown == readFile(folder_ + "whole.png"));
+    }
+}
+
+TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
+    std::string text = readFile(recording());
+    const std::string foreign = folder_ + "foreign.txt";
+    writeFile(foreign, "donut-kitchen-recording 1 game 0.1.0" + text.substr(text.find('\n')));
+    EXPECT_EQ(run({"--headless", "--replay", foreign}), 2);
+    EXPECT_EQ(output(), "donut-kitchen: " + foreign + ":1: recorded by Donut Kitchen 0.1.0, this is " +
+                            text.substr(text.find(" game ") + 6, text.find('\n') - text.find(" game ") - 6) +
+                            ": play it with the version that made it\n");
+
+    const std::string damaged = folder_ + "damaged.txt";
+    const size_t tenth = text.find("step ", text.size() / 10);
+    writeFile(damaged, text.substr(0, tenth) + "step 5\n" + text.substr(tenth));
+    EXPECT_EQ(run({"--headless", "--replay", damaged}), 2);
+    EXPECT_NE(output().find(damaged + ":"), std::string::npos) << output();
+    EXPECT_NE(output().find(": a step of 5 s: expected 0 to 0.050000\n"), std::string::npos) << output();
+
+    EXPECT_EQ(run({"--headless", "--replay", recording(), "--data", folder_ + "played"}), 1);
+    EXPECT_NE(output().find("holds a game's settings already"), std::string::npos) << output();
+    EXPECT_EQ(run({"--headless", "--replay", folder_ + "missing.txt"}), 2);
+    EXPECT_EQ(output(), "donut-kitchen: cannot read the recording " + folder_ + "missing.txt\n");
+}
+
+} // namespace
