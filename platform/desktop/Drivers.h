@@ -45,7 +45,7 @@ private:
 
 // A recording played back: its steps' lengths and its input at the very frames they came, while
 // the hand is ignored; the run ends with its last step. With a shots folder it writes
-// "NN-SCREEN.png" of each screen a second after it came up and "end.png" of the last frame;
+// NN-SCREEN.png of each screen a second after it came up and end.png of the last frame;
 // headless it draws only those frames.
 class ReplayDriver : public FrameDriver {
 public:
