@@ -42,8 +42,8 @@ void GridNode::visit(Renderer& renderer, const Affine& parentWorld, float parent
     float opacity = parentOpacity * static_cast<float>(this->opacity()) / 255.0f;
     // The children are drawn in the node's own space, which is the target's: one point a pixel
     // from the node's bottom-left corner.
-    target_->clear({0, 0, 0, 0});
     target_->begin();
+    target_->clear({0, 0, 0, 0});
     sortChildrenIfNeeded();
     for (const auto& child : children())
         child->visit(renderer, Affine{}, opacity);

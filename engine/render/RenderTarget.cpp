@@ -103,14 +103,20 @@ void RenderTarget::end() {
 void RenderTarget::clear(Color4F color) {
     if (!restored())
         return;
-    if (Renderer* renderer = Renderer::active(); begun_ && renderer)
-        renderer->discardPass(this);
+    Renderer* renderer = Renderer::active();
+    // Begun, the clear waits for the list to be drawn: a cover drawn over it makes it needless.
+    if (begun_ && renderer && renderer->clearPass(this, color))
+        return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(color.r, color.g, color.b, color.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (renderer) {
+        renderer->clearNow(color, false, width_, height_);
+    } else {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(color.r, color.g, color.b, color.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 

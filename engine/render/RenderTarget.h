@@ -35,7 +35,8 @@ public:
     // Draws what was drawn since begin() into the target and goes back to the previous one.
     void end();
     bool isBegun() const { return begun_; }
-    // At once, begun or not; while begun it also drops what was drawn since begin().
+    // Not begun, at once. Begun, it drops what was drawn since begin() and clears as the target's
+    // list is drawn (not at all when that list's first visible draw covers the whole target).
     void clear(Color4F color);
     // Draws `node` (and its children) where it stands in its own tree: its parents' transforms
     // and opacities apply, as on the screen. Only while begun.

@@ -1,11 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Layer.h"
-#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Coverage.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/TextureCache.h"
-#include "engine/storage/Files.h"
 #include "engine/system/Log.h"
 
 #include <GLES2/gl2.h>
@@ -25,7 +24,6 @@ constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 // against the commands of those whose whole box it overlaps.
 constexpr size_t kBatchLookBack = 64;
 constexpr int kOverlapTests = 256;
-constexpr uint32_t kNoCommand = 0xffffffffu;
 
 Renderer* activeRenderer = nullptr;
 
@@ -172,6 +170,11 @@ void Renderer::setViewport(int widthPx, int heightPx, Size points, int originX, 
     points_ = points;
 }
 
+void Renderer::setSurfaceSize(int widthPx, int heightPx) {
+    surfaceWidth_ = std::max(widthPx, 0);
+    surfaceHeight_ = std::max(heightPx, 0);
+}
+
 void Renderer::drawScene(Scene& scene) {
     beginFrame();
     scene.visit(*this, Affine{}, 1.0f);
@@ -188,12 +191,15 @@ void Renderer::beginFrame() {
                       ? points_
                       : Size(static_cast<float>(viewportWidth_), static_cast<float>(viewportHeight_));
     pushPass(this, screenFramebuffer_, viewportWidth_, viewportHeight_, points);
-    passes_[depth_ - 1].x = viewportX_;
-    passes_[depth_ - 1].y = viewportY_;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    // Nothing draws with depth or stencil: the surfaces have none.
-    glClear(GL_COLOR_BUFFER_BIT);
+    Pass& screen = passes_[depth_ - 1];
+    screen.x = viewportX_;
+    screen.y = viewportY_;
+    screen.clearPending = true;
+    screen.clearColor = {0, 0, 0, 1};
+    const int surfaceWidth = surfaceWidth_ > 0 ? surfaceWidth_ : viewportX_ + viewportWidth_;
+    const int surfaceHeight = surfaceHeight_ > 0 ? surfaceHeight_ : viewportY_ + viewportHeight_;
+    screen.fillsFramebuffer = viewportX_ == 0 && viewportY_ == 0 && surfaceWidth == viewportWidth_ &&
+                              surfaceHeight == viewportHeight_;
 }
 
 void Renderer::endFrame() {
@@ -275,10 +281,6 @@ uint32_t Renderer::openClip(const Pass& pass) {
     return pass.clipStack.empty() ? 0 : pass.clipStack.back();
 }
 
-void Renderer::captureScreen(const std::string& filename, CaptureCallback done) {
-    captures_.push_back({filename, std::move(done)});
-}
-
 void Renderer::pushPass(const void* owner, unsigned framebuffer, int width, int height, Size points) {
     if (depth_ == passes_.size())
         passes_.emplace_back();
@@ -296,6 +298,8 @@ void Renderer::pushPass(const void* owner, unsigned framebuffer, int width, int 
     pass.indices.clear();
     pass.clips.clear();
     pass.clipStack.clear();
+    pass.clearPending = false;
+    pass.fillsFramebuffer = true;
 }
 
 bool Renderer::popPass(const void* owner) {
@@ -310,12 +314,30 @@ bool Renderer::popPass(const void* owner) {
     return true;
 }
 
-void Renderer::discardPass(const void* owner) {
-    if (Pass* pass = openPass(owner)) {
-        pass->commands.clear();
-        pass->vertices.clear();
-        pass->indices.clear();
+bool Renderer::clearPass(const void* owner, Color4F color) {
+    Pass* pass = openPass(owner);
+    if (!pass)
+        return false;
+    pass->commands.clear();
+    pass->vertices.clear();
+    pass->indices.clear();
+    pass->clearPending = true;
+    pass->clearColor = color;
+    return true;
+}
+
+void Renderer::clearNow(Color4F color, bool screen, int widthPx, int heightPx) {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    // Nothing draws with depth or stencil: the surfaces have none.
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (screen) {
+        ++fillStats_.screenClears;
+        return;
     }
+    ++fillStats_.targetClears;
+    fillStats_.targetClearedPixels += static_cast<double>(widthPx) * heightPx;
 }
 
 Renderer::Pass* Renderer::openPass(const void* owner) {
@@ -326,20 +348,29 @@ Renderer::Pass* Renderer::openPass(const void* owner) {
 }
 
 void Renderer::execute(Pass& pass) {
-    if (pass.commands.empty() || !program_)
-        return;
     auto before = [](const Command& a, const Command& b) {
         return a.z < b.z || (a.z == b.z && a.seq < b.seq);
     };
     // The sequence number makes the order total, so this sort keeps equal z in submission order.
     if (!std::is_sorted(pass.commands.begin(), pass.commands.end(), before))
         std::sort(pass.commands.begin(), pass.commands.end(), before);
+    const uint32_t cover = program_ ? topmostCover(pass) : kNoCommand;
+    const uint32_t first = cover == kNoCommand ? 0 : cover;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
+    glViewport(pass.x, pass.y, pass.width, pass.height);
+    if (pass.clearPending && (cover == kNoCommand || !pass.fillsFramebuffer))
+        clearNow(pass.clearColor, pass.owner == this, pass.width, pass.height);
+    pass.clearPending = false;
+    if (pass.commands.empty() || !program_)
+        return;
 
     batches_.clear();
     nextCommand_.assign(pass.commands.size(), kNoCommand);
     commandBounds_.resize(pass.commands.size());
-    for (uint32_t ci = 0; ci < pass.commands.size(); ++ci) {
+    for (uint32_t ci = first; ci < pass.commands.size(); ++ci) {
         const Command& c = pass.commands[ci];
+        countFill(pass, c);
         const Vertex* v = pass.vertices.data() + c.firstVertex;
         Bounds box{v->x, v->y, v->x, v->y};
         for (uint32_t i = 1; i < c.vertexCount; ++i)
@@ -396,9 +427,43 @@ void Renderer::execute(Pass& pass) {
     drawBatches(pass);
 }
 
+uint32_t Renderer::topmostCover(const Pass& pass) const {
+    const PixelBox whole{0, 0, pass.points.width, pass.points.height};
+    for (size_t i = pass.commands.size(); i-- > 0;) {
+        const Command& c = pass.commands[i];
+        // A picture whose pixels never came draws nothing and so hides nothing.
+        if (c.blend != kBlendNone || c.mask != ColorMask{} || !c.texture->glName())
+            continue;
+        if (c.clip) {
+            const ClipBox& box = pass.clips[c.clip - 1];
+            if (box.x > 0 || box.y > 0 || box.x + box.width < pass.width || box.y + box.height < pass.height)
+                continue;
+        }
+        if (quadFillsBox({pass.vertices.data() + c.firstVertex, c.vertexCount},
+                         {pass.indices.data() + c.firstIndex, c.indexCount}, whole))
+            return static_cast<uint32_t>(i);
+    }
+    return kNoCommand;
+}
+
+void Renderer::countFill(const Pass& pass, const Command& c) {
+    const float kx = pass.points.width > 0 ? static_cast<float>(pass.width) / pass.points.width : 1;
+    const float ky = pass.points.height > 0 ? static_cast<float>(pass.height) / pass.points.height : 1;
+    PixelBox box{0, 0, static_cast<float>(pass.width), static_cast<float>(pass.height)};
+    if (c.clip) {
+        const ClipBox& clip = pass.clips[c.clip - 1];
+        box = {std::max(box.minX, static_cast<float>(clip.x)), std::max(box.minY, static_cast<float>(clip.y)),
+               std::min(box.maxX, static_cast<float>(clip.x + clip.width)),
+               std::min(box.maxY, static_cast<float>(clip.y + clip.height))};
+        if (box.minX >= box.maxX || box.minY >= box.maxY)
+            return;
+    }
+    const double area = coveredArea({pass.vertices.data() + c.firstVertex, c.vertexCount},
+                                    {pass.indices.data() + c.firstIndex, c.indexCount}, kx, ky, box);
+    (c.blend == kBlendNone ? fillStats_.opaquePixels : fillStats_.blendedPixels) += area;
+}
+
 void Renderer::drawBatches(const Pass& pass) {
-    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
-    glViewport(pass.x, pass.y, pass.width, pass.height);
     glUseProgram(program_);
     glUniform4f(orthoLocation_, 2.0f / pass.points.width, 2.0f / pass.points.height, -1.0f, -1.0f);
     glDisable(GL_DEPTH_TEST);
@@ -460,53 +525,6 @@ void Renderer::drawBatches(const Pass& pass) {
     glEnable(GL_BLEND);
     // Clears cover the whole framebuffer.
     glDisable(GL_SCISSOR_TEST);
-}
-
-Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int x, int y) {
-    if (width <= 0 || height <= 0)
-        return {};
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    // GL counts rows from the bottom, pictures from the top.
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
-                         pixels.begin() + (height - 1 - y) * row);
-    return Image(width, height, std::move(pixels));
-}
-
-Image Renderer::readScreen() const {
-    Image image =
-        readFramebuffer(screenFramebuffer_, viewportWidth_, viewportHeight_, viewportX_, viewportY_);
-    // What the player sees is opaque, whatever alpha the drawing left behind.
-    auto& p = image.pixels();
-    for (size_t i = 3; i < p.size(); i += 4)
-        p[i] = 255;
-    return image;
-}
-
-void Renderer::takeCaptures() {
-    if (captures_.empty())
-        return;
-    Image screen = readScreen();
-    for (Capture& c : captures_) {
-        std::string path = !c.filename.empty() && c.filename.front() == '/'
-                               ? c.filename
-                               : Files::get().writablePath() + c.filename;
-        bool ok = screen.save(path, ImageFormat::Png);
-        if (!ok)
-            log(kTag, "screen capture to %s failed", path.c_str());
-        runOnMainThread([done = std::move(c.done), ok, path] {
-            if (done)
-                done(ok, path);
-        });
-    }
-    captures_.clear();
 }
 
 } // namespace engine

@@ -10,6 +10,11 @@
 // share no pixel may swap; otherwise it starts a new batch. So sprites of one picture cost one draw call
 // however many there are; a list of rows of icon, frame and name costs a call per distinct icon and one for
 // the frames; sprites of two pictures that lie on each other in turn cost one call each.
+//
+// What cannot be seen is not drawn: of a list, the commands below its topmost cover (an opaque
+// picture at full opacity, unblended, all channels written, not clipped, filling the whole target
+// upright) are left out, and so is the list's clear, which the cover overwrites anyway. A screen
+// with bars around it is always cleared, bars and all.
 
 #include "engine/core/Director.h"
 #include "engine/core/Math.h"
@@ -49,6 +54,9 @@ public:
     // of another shape than the screen draws it at (originX, originY) pixels from its
     // bottom-left corner, with black bars around.
     void setViewport(int widthPx, int heightPx, Size points = {}, int originX = 0, int originY = 0);
+    // The whole bound framebuffer in pixels, when it is larger than the viewport's corner at its
+    // origin (a window with bars); unset (0), the viewport fills it.
+    void setSurfaceSize(int widthPx, int heightPx);
     int viewportWidth() const { return viewportWidth_; }
     int viewportHeight() const { return viewportHeight_; }
 
@@ -56,7 +64,7 @@ public:
     void drawScene(Scene& scene) override;
     // A screen capture asked for draws its frame even where the director steps without drawing.
     bool wantsFrame() const override { return !captures_.empty(); }
-    // Clears the bound framebuffer to black and opens the frame's command list.
+    // Opens the frame's command list; the bound framebuffer is cleared to black as it is drawn.
     void beginFrame();
     // Draws the frame's commands, then takes the screen captures asked for.
     void endFrame();
@@ -78,6 +86,19 @@ public:
     // Since the last beginFrame: GL draw calls made and quads submitted.
     int drawCalls() const { return drawCalls_; }
     int quads() const { return quads_; }
+
+    // What the GL was asked to fill since this renderer was made, for measuring a frame against
+    // the fill rate: the rasterised area of every draw, clipped to its target and scissor, in
+    // pixels (blended draws and unblended ones apart), and the clears of the screen and of
+    // render targets.
+    struct FillStats {
+        double blendedPixels = 0;
+        double opaquePixels = 0;
+        long screenClears = 0;
+        long targetClears = 0;
+        double targetClearedPixels = 0;
+    };
+    const FillStats& fillStats() const { return fillStats_; }
 
     // When the current frame has been drawn the screen is written as PNG to `filename` (relative
     // names go to the writable folder); `done` then runs on the main thread at the start of the
@@ -120,6 +141,11 @@ private:
         // Commands' clip: 0 for none, else 1 + an index into clips; the open ones nest in clipStack.
         std::vector<ClipBox> clips;
         std::vector<uint32_t> clipStack;
+        // A clear to make before its commands are drawn, unless a cover makes it needless.
+        bool clearPending = false;
+        Color4F clearColor;
+        // Its framebuffer lies wholly within the pass: a cover of the pass covers all of it.
+        bool fillsFramebuffer = true;
     };
     // Screen-space box of a command or of everything in a batch.
     struct Bounds {
@@ -148,12 +174,19 @@ private:
     // Render targets open and close their own lists; `owner` keeps mismatched calls apart.
     void pushPass(const void* owner, unsigned framebuffer, int width, int height, Size points);
     bool popPass(const void* owner);
-    // Forgets what was submitted to the owner's open list (a clear covers it anyway).
-    void discardPass(const void* owner);
+    // Forgets what was submitted to the owner's open list (the clear covers it) and has the list
+    // cleared to `color` before it is drawn; false when the owner has no open list.
+    bool clearPass(const void* owner, Color4F color);
     Pass* openPass(const void* owner);
     static uint32_t openClip(const Pass& pass);
+    // Clears the bound framebuffer whole (scissor off), counted as the screen's or a target's.
+    void clearNow(Color4F color, bool screen, int widthPx, int heightPx);
 
     void execute(Pass& pass);
+    // The index of the last command in drawing order that hides all before it, or kNoCommand.
+    uint32_t topmostCover(const Pass& pass) const;
+    static constexpr uint32_t kNoCommand = 0xffffffffu;
+    void countFill(const Pass& pass, const Command& c);
     void drawBatches(const Pass& pass);
     void takeCaptures();
 
@@ -165,6 +198,7 @@ private:
 
     int viewportWidth_ = 0, viewportHeight_ = 0;
     int viewportX_ = 0, viewportY_ = 0;
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
     Size points_;
     // What the platform had bound at the last beginFrame.
     unsigned screenFramebuffer_ = 0;
@@ -181,6 +215,7 @@ private:
 
     int drawCalls_ = 0;
     int quads_ = 0;
+    FillStats fillStats_;
 };
 
 } // namespace engine

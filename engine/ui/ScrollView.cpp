@@ -352,8 +352,8 @@ void ScrollView::drawClipped(Renderer& renderer, const Affine& world, float opac
         return;
     }
     float kx = static_cast<float>(w) / view.width, ky = static_cast<float>(h) / view.height;
-    clip_->clear({0, 0, 0, 0});
     clip_->begin();
+    clip_->clear({0, 0, 0, 0});
     drawWindow(renderer, Affine{kx, 0, 0, ky, 0, 0}, opacity);
     clip_->end();
     // What was drawn into the target is premultiplied, as the pictures were.

@@ -292,11 +292,13 @@ int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
 
     {
         engine::Renderer renderer;
-        if (window)
+        if (window) {
             renderer.setViewport(window->drawableWidth(), window->drawableHeight(),
                                  engine::Size(o.width, o.height));
-        else
+            renderer.setSurfaceSize(window->drawableWidth(), window->drawableHeight());
+        } else {
             renderer.setViewport(o.width, o.height);
+        }
         director.setSceneDrawer(&renderer);
         engine::setAudioEngine(std::make_unique<engine::SdlMixerAudio>());
         // The dispatcher hooks itself into the director's step when first asked for.

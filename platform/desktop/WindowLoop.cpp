@@ -77,6 +77,7 @@ void WindowLoop::fitViewport() {
     // GL counts from the bottom-left: the bar below is as high as the one above.
     renderer->setViewport(width, height, device, static_cast<int>(std::lround(box.left)),
                           static_cast<int>(std::lround(box.top)));
+    renderer->setSurfaceSize(window_.drawableWidth(), window_.drawableHeight());
 }
 
 void WindowLoop::scrollBy(int x, int y, float wheel) {
