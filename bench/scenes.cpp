@@ -3,9 +3,11 @@
 // steps without drawing, then drawn for a number of frames. The more-games list is measured a
 // second time while a finger scrolls it, and a label whose text changes every frame stands in
 // for the scores and countdowns to come. Prints, per scene, the main thread's CPU time per frame
-// (mean and 95th percentile), the frame's time until the GL has drawn it, draw calls and the
-// pictures drawn per frame, and heap allocations per frame on the main thread: calls of the
-// global operator new, and of malloc from anyone (the GL driver included).
+// (mean and 95th percentile), the frame's time until the GL has drawn it against its fill floor
+// (measured just before the scene's frames, as the machine's load moves; bench/FillFloor.h: the screen's
+// clear, the pixels the frame drew at the fill rates, every render target's clear), the pixels drawn and
+// their overdraw, draw calls and the pictures drawn per frame, and heap allocations per frame on the main
+// thread: calls of the global operator new, and of malloc from anyone (the GL driver included).
 //
 //   scenes [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | --where-malloc]
 //
@@ -15,6 +17,7 @@
 
 #include "bench/BenchArgs.h"
 #include "bench/Clock.h"
+#include "bench/FillFloor.h"
 #include "bench/FryingBench.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/MusicState.h"
@@ -268,6 +271,8 @@ using namespace engine;
 constexpr double kStep = 1.0 / 60;
 // Drawn before the measured frames: the driver's first compiles and uploads.
 constexpr int kWarmUpFrames = 30;
+// Rounds of the fill floor's frames before each scene's.
+constexpr int kFloorRounds = 4;
 
 // Offline, and says nothing: a host call costs the game nothing of its own.
 class QuietHost : public Host {
@@ -602,7 +607,21 @@ struct Result {
     bool reached = false;
     double cpuMean = 0, cpuP95 = 0, frameMean = 0;
     double drawCalls = 0, pictures = 0, news = 0, mallocs = 0, logLines = 0;
+    // Per frame: pixels drawn (into render targets too), and the least the frame could cost.
+    double pixels = 0, overdraw = 0, floorMs = 0;
+    fill_floor::Floor floor;
 };
+
+// What the frames between two counts drew, each: pixels, overdraw and floor.
+void addFill(Result& r, const Renderer::FillStats& a, const Renderer::FillStats& b,
+             const fill_floor::Floor& floor, int frames) {
+    const double blended = (b.blendedPixels - a.blendedPixels) / frames;
+    const double opaque = (b.opaquePixels - a.opaquePixels) / frames;
+    r.pixels = blended + opaque;
+    r.overdraw = r.pixels / (static_cast<double>(floor.width) * floor.height);
+    r.floorMs =
+        fill_floor::floorMs(floor, blended, opaque, (b.targetClearedPixels - a.targetClearedPixels) / frames);
+}
 
 // A fresh game up to its title screen, as the platform starts it.
 std::unique_ptr<AppDelegate> launch() {
@@ -642,6 +661,9 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
         newCalls = mallocCalls = 0;
         const long logsBefore = logLines;
         tracing = o.where;
+        r.floor = fill_floor::measure(o.width, o.height, kFloorRounds);
+        gl.bindScreen();
+        const Renderer::FillStats fillBefore = renderer.fillStats();
         for (int i = 0; i < o.frames; ++i) {
             double wall = wallSeconds(), start = threadSeconds();
             if (c.input)
@@ -658,6 +680,7 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             pictures += pictureCount;
         }
         tracing = false;
+        addFill(r, fillBefore, renderer.fillStats(), r.floor, o.frames);
         if (c.input) {
             EventDispatcher::get().queueTouchEnded(0, {0, 0});
             director.step(kStep);
@@ -787,6 +810,7 @@ int main(int argc, char** argv) {
     director.setView(std::make_unique<View>(
         "Donut Kitchen", Size(static_cast<float>(options.width), static_cast<float>(options.height))));
     std::vector<Result> results;
+    const double loadAtStart = fill_floor::loadAverage();
     frying_bench::BuildCost step3Build;
     {
         Renderer renderer;
@@ -813,20 +837,26 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(folder, ec);
 
+    std::printf("%dx%d, %d frames of 1/60 s per scene after %d unmeasured; allocations on the main thread; "
+                "load %.2f at the start, %.2f at the end\n\n",
+                options.width, options.height, options.frames, kWarmUpFrames, loadAtStart,
+                fill_floor::loadAverage());
     std::printf(
-        "%dx%d, %d frames of 1/60 s per scene after %d unmeasured; allocations on the main thread\n\n",
-        options.width, options.height, options.frames, kWarmUpFrames);
-    std::printf("| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Draw calls | Pictures | new / "
-                "frame | malloc / "
-                "frame | Log lines / frame |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Floor ms | Frame / floor | Mpx drawn | "
+        "Overdraw | Floor: clear ms, blended and opaque Mpx/s, load | Draw calls | Pictures | new / frame | "
+        "malloc / frame | Log lines / frame |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Result& r : results) {
         if (!r.reached) {
-            std::printf("| %s | did not get there | | | | | | | |\n", r.name.c_str());
+            std::printf("| %s | did not get there | | | | | | | | | | | | |\n", r.name.c_str());
             continue;
         }
-        std::printf("| %s | %.2f | %.2f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", r.name.c_str(),
-                    r.cpuMean, r.cpuP95, r.frameMean, r.drawCalls, r.pictures, r.news, r.mallocs, r.logLines);
+        std::printf(
+            "| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f, %.0f, %.0f, %.1f | %.1f | %.1f | "
+            "%.2f | %.2f | %.2f |\n",
+            r.name.c_str(), r.cpuMean, r.cpuP95, r.frameMean, r.floorMs, r.frameMean / r.floorMs,
+            r.pixels / 1e6, r.overdraw, r.floor.clearMs, r.floor.blendedMpxPerSecond,
+            r.floor.opaqueMpxPerSecond, r.floor.load, r.drawCalls, r.pictures, r.news, r.mallocs, r.logLines);
     }
     if (step3Build.reached)
         std::printf(

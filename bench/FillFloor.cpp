@@ -1,0 +1,190 @@
+#include "bench/FillFloor.h"
+
+#include "bench/Clock.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace fill_floor {
+namespace {
+
+// The renderer's own shaders: a picture times a colour.
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;
+}
+)";
+
+// The pictures stretched over the screen are about the design's size.
+constexpr int kPictureWidth = 768, kPictureHeight = 1024;
+// Blended quads a frame: enough that their cost stands well above the clear's.
+constexpr int kBlendedQuads = 8;
+constexpr int kFramesPerRound = 8;
+constexpr int kWarmUpFrames = 5;
+
+GLuint compile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// A picture of soft stripes, so that the filtering reads real texels.
+GLuint makePicture(uint8_t alpha) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kPictureWidth) * kPictureHeight * 4);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        const auto i = static_cast<uint32_t>(p / 4);
+        rgba[p] = static_cast<uint8_t>((i * 7) % 256 * alpha / 255);
+        rgba[p + 1] = static_cast<uint8_t>((i / kPictureWidth) % 256 * alpha / 255);
+        rgba[p + 2] = static_cast<uint8_t>(128 * alpha / 255);
+        rgba[p + 3] = alpha;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPictureWidth, kPictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    return name;
+}
+
+enum Kind { kClear, kBlended, kOpaque, kKinds };
+
+struct Gl {
+    GLuint program = 0, buffer = 0, blended = 0, opaque = 0;
+    GLint color = -1;
+};
+
+// One frame of a kind, until the GL has drawn it; its wall time in ms.
+double frame(const Gl& gl, Kind kind) {
+    const double start = wallSeconds();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (kind == kBlended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, gl.blended);
+        for (int i = 0; i < kBlendedQuads; ++i)
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else if (kind == kOpaque) {
+        glDisable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, gl.opaque);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glFinish();
+    return 1000 * (wallSeconds() - start);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+Floor measure(int width, int height, int rounds) {
+    Gl gl;
+    gl.program = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
+                 fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    glAttachShader(gl.program, vs);
+    glAttachShader(gl.program, fs);
+    glBindAttribLocation(gl.program, 0, "a_position");
+    glBindAttribLocation(gl.program, 1, "a_texCoord");
+    glLinkProgram(gl.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glUseProgram(gl.program);
+    glUniform1i(glGetUniformLocation(gl.program, "u_texture"), 0);
+    gl.color = glGetUniformLocation(gl.program, "u_color");
+    glUniform4f(gl.color, 1, 1, 1, 1);
+    gl.blended = makePicture(200);
+    gl.opaque = makePicture(255);
+
+    // The whole screen as a strip: position, then texture coordinate.
+    const float strip[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+    glGenBuffers(1, &gl.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof strip, strip, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+
+    for (int k = 0; k < kKinds; ++k)
+        for (int i = 0; i < kWarmUpFrames; ++i)
+            frame(gl, static_cast<Kind>(k));
+    // Rounds alternate the kinds, so a change of the machine's load falls on all of them.
+    std::vector<double> times[kKinds];
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < kKinds; ++k)
+            for (int i = 0; i < kFramesPerRound; ++i)
+                times[k].push_back(frame(gl, static_cast<Kind>(k)));
+
+    Floor floor;
+    floor.width = width;
+    floor.height = height;
+    floor.clearMs = median(times[kClear]);
+    // Each kind of picture's cost is what its frame takes beyond the clear's.
+    const double pixels = static_cast<double>(width) * height;
+    const double blendedMs = std::max((median(times[kBlended]) - floor.clearMs) / kBlendedQuads, 1e-6);
+    const double opaqueMs = std::max(median(times[kOpaque]) - floor.clearMs, 1e-6);
+    floor.blendedMpxPerSecond = pixels / blendedMs / 1000;
+    floor.opaqueMpxPerSecond = pixels / opaqueMs / 1000;
+    floor.load = loadAverage();
+
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &gl.buffer);
+    glDeleteTextures(1, &gl.blended);
+    glDeleteTextures(1, &gl.opaque);
+    glDeleteProgram(gl.program);
+    glEnable(GL_BLEND);
+    return floor;
+}
+
+double loadAverage() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+double floorMs(const Floor& floor, double blendedPixels, double opaquePixels, double extraClearedPixels) {
+    const double screen = static_cast<double>(floor.width) * floor.height;
+    return floor.clearMs + blendedPixels / (floor.blendedMpxPerSecond * 1000) +
+           opaquePixels / (floor.opaqueMpxPerSecond * 1000) + floor.clearMs * extraClearedPixels / screen;
+}
+
+} // namespace fill_floor
