@@ -12,6 +12,7 @@
 #include "game/app/HostCalls.h"
 #include "game/app/Keys.h"
 #include "tests/support/GameTest.h"
+#include "tests/support/GateDriving.h"
 
 #include <functional>
 #include <string>
@@ -29,7 +30,7 @@ struct WayOut {
     const char* hostCall;
 };
 
-class GrownUpsGateTest : public testsupport::GameTest {
+class GrownUpsGateTest : public testsupport::GateDriving<testsupport::GameTest> {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -44,34 +45,6 @@ protected:
         Director::get().reset();
         engine::TextureCache::get().removeAllTextures();
         GameTest::TearDown();
-    }
-
-    GrownUpsGate* gate() {
-        for (const auto& child : Director::get().runningScene()->children())
-            if (auto* g = dynamic_cast<GrownUpsGate*>(child.get()))
-                return g;
-        return nullptr;
-    }
-
-    static engine::Vec2 centre(const engine::Node& button) {
-        const engine::Rect box = button.boundingBox();
-        return {box.midX(), box.midY()};
-    }
-
-    void answer(GrownUpsGate& g) {
-        hold(*g.holdButton, 3.1);
-        int right = 0;
-        while (g.digits[right] != g.answer)
-            ++right;
-        tap(centre(*g.digitButtons[right]));
-        frames(1);
-    }
-
-    void hold(const engine::Node& button, double seconds) {
-        press(centre(button));
-        runFor(seconds);
-        release();
-        frames(1);
     }
 
     // How many times the way out went: links the platform opened plus host calls of its kind.
