@@ -369,7 +369,9 @@ bool openMoreGames() {
             rgba[p + 2] = 160;
             rgba[p + 3] = 255;
         }
-        webTexture[i] = std::make_shared<Texture>(Image(128, 128, std::move(rgba)));
+        // As the feed chain keeps them: downloaded bytes through the texture cache.
+        const std::vector<uint8_t> png = Image(128, 128, std::move(rgba)).encode(ImageFormat::Png);
+        webTexture[i] = TextureCache::get().addImage("https://example.com/icon" + std::to_string(i + 1), png);
         webStrName[i] = "Donut Game " + std::to_string(i + 1);
         webStrMoregameURL[i] = "https://example.com/game" + std::to_string(i + 1);
     }
@@ -610,6 +612,10 @@ struct Result {
     // Per frame: pixels drawn (into render targets too), and the least the frame could cost.
     double pixels = 0, overdraw = 0, floorMs = 0;
     fill_floor::Floor floor;
+    long busiestDraws = 0;
+    // Once the scene is reached, its navigations done: every picture alive, and the pages among them.
+    size_t textureBytes = 0;
+    size_t pages = 0;
 };
 
 // What the frames between two counts drew, each: pixels, overdraw and floor.
@@ -643,6 +649,8 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
     director.setDrawingEnabled(false);
     auto app = launch();
     r.reached = c.reach();
+    r.textureBytes = TextureCache::get().bytesAlive();
+    r.pages = TextureCache::get().atlas().pageCount();
     if (r.reached) {
         director.setDrawingEnabled(true);
         gl.bindScreen();
@@ -677,6 +685,7 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             glFinish();
             frameTotal += wallSeconds() - wall;
             draws += drawsMade;
+            r.busiestDraws = std::max(r.busiestDraws, drawsMade);
             pictures += pictureCount;
         }
         tracing = false;
@@ -843,20 +852,23 @@ int main(int argc, char** argv) {
                 fill_floor::loadAverage());
     std::printf(
         "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Floor ms | Frame / floor | Mpx drawn | "
-        "Overdraw | Floor: clear ms, blended and opaque Mpx/s, load | Draw calls | Pictures | new / frame | "
+        "Overdraw | Floor: clear ms, blended and opaque Mpx/s, load | Draw calls | Busiest frame's calls | "
+        "Pictures | Texture MB alive | Pages | new / frame | "
         "malloc / frame | Log lines / frame |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    constexpr double kMegabyte = 1024.0 * 1024.0;
     for (const Result& r : results) {
         if (!r.reached) {
-            std::printf("| %s | did not get there | | | | | | | | | | | | |\n", r.name.c_str());
+            std::printf("| %s | did not get there | | | | | | | | | | | | | | | |\n", r.name.c_str());
             continue;
         }
-        std::printf(
-            "| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f, %.0f, %.0f, %.1f | %.1f | %.1f | "
-            "%.2f | %.2f | %.2f |\n",
-            r.name.c_str(), r.cpuMean, r.cpuP95, r.frameMean, r.floorMs, r.frameMean / r.floorMs,
-            r.pixels / 1e6, r.overdraw, r.floor.clearMs, r.floor.blendedMpxPerSecond,
-            r.floor.opaqueMpxPerSecond, r.floor.load, r.drawCalls, r.pictures, r.news, r.mallocs, r.logLines);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f, %.0f, %.0f, %.1f | %.1f | "
+                    "%ld | %.1f | "
+                    "%.1f | %zu | %.2f | %.2f | %.2f |\n",
+                    r.name.c_str(), r.cpuMean, r.cpuP95, r.frameMean, r.floorMs, r.frameMean / r.floorMs,
+                    r.pixels / 1e6, r.overdraw, r.floor.clearMs, r.floor.blendedMpxPerSecond,
+                    r.floor.opaqueMpxPerSecond, r.floor.load, r.drawCalls, r.busiestDraws, r.pictures,
+                    static_cast<double>(r.textureBytes) / kMegabyte, r.pages, r.news, r.mallocs, r.logLines);
     }
     if (step3Build.reached)
         std::printf(

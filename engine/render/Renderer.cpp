@@ -109,13 +109,10 @@ void fillLayer(Renderer& renderer, const Node& node, const Affine& world, float 
 
 // An opaque picture laid over the destination at full opacity replaces it: drawn unblended, the
 // rasteriser does less and may skip what it covers.
-BlendFunc effectiveBlend(const Texture& texture, BlendFunc blend, std::span<const Vertex> vertices) {
+bool unblended(const Texture& texture, BlendFunc blend, std::span<const Vertex> vertices) {
     if (!texture.opaque() || (blend != kBlendPremultiplied && blend != kBlendStraight))
-        return blend;
-    for (const Vertex& v : vertices)
-        if (v.color.a != 255)
-            return blend;
-    return kBlendNone;
+        return false;
+    return std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a == 255; });
 }
 
 } // namespace
@@ -224,11 +221,12 @@ void Renderer::submitQuad(float globalZ, const Texture& texture, const Quad& qua
     if (depth_ == 0 || texture.empty())
         return;
     Pass& pass = passes_[depth_ - 1];
-    blend = effectiveBlend(texture, blend, quad.v);
-    pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask,
-                             openClip(pass), static_cast<uint32_t>(pass.vertices.size()), 4,
+    const auto first = static_cast<uint32_t>(pass.vertices.size());
+    pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, texture.sheet(),
+                             blend, unblended(texture, blend, quad.v), mask, openClip(pass), first, 4,
                              static_cast<uint32_t>(pass.indices.size()), 6});
     pass.vertices.insert(pass.vertices.end(), std::begin(quad.v), std::end(quad.v));
+    texture.mapToSheet(std::span<Vertex>(pass.vertices).subspan(first));
     pass.indices.insert(pass.indices.end(), std::begin(kQuadIndices), std::end(kQuadIndices));
     ++quads_;
 }
@@ -244,12 +242,14 @@ void Renderer::submitTriangles(float globalZ, const Texture& texture, std::span<
         return;
     }
     Pass& pass = passes_[depth_ - 1];
-    blend = effectiveBlend(texture, blend, vertices);
-    pass.commands.push_back(
-        {globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, blend, mask, openClip(pass),
-         static_cast<uint32_t>(pass.vertices.size()), static_cast<uint32_t>(vertices.size()),
-         static_cast<uint32_t>(pass.indices.size()), static_cast<uint32_t>(indices.size())});
+    const auto first = static_cast<uint32_t>(pass.vertices.size());
+    pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, texture.sheet(),
+                             blend, unblended(texture, blend, vertices), mask, openClip(pass), first,
+                             static_cast<uint32_t>(vertices.size()),
+                             static_cast<uint32_t>(pass.indices.size()),
+                             static_cast<uint32_t>(indices.size())});
     pass.vertices.insert(pass.vertices.end(), vertices.begin(), vertices.end());
+    texture.mapToSheet(std::span<Vertex>(pass.vertices).subspan(first));
     pass.indices.insert(pass.indices.end(), indices.begin(), indices.end());
 }
 
@@ -390,7 +390,7 @@ void Renderer::execute(Pass& pass) {
         const size_t stop = batches_.size() > kBatchLookBack ? batches_.size() - kBatchLookBack : 0;
         for (size_t k = batches_.size(); k-- > stop;) {
             Batch& b = batches_[k];
-            if (b.texture == c.texture && b.blend == c.blend && b.mask == c.mask && b.clip == c.clip &&
+            if (b.sheet == c.sheet && b.blend == c.blend && b.mask == c.mask && b.clip == c.clip &&
                 b.vertexCount + c.vertexCount <= kMaxBatchVertices) {
                 join = &b;
                 break;
@@ -399,12 +399,14 @@ void Renderer::execute(Pass& pass) {
                 break;
         }
         if (!join) {
-            batches_.push_back({c.texture, c.blend, c.mask, c.clip, 0, c.vertexCount, 0, 0, ci, ci, box});
+            batches_.push_back(
+                {c.sheet, c.blend, c.unblended, c.mask, c.clip, 0, c.vertexCount, 0, 0, ci, ci, box});
             continue;
         }
         nextCommand_[join->lastCommand] = ci;
         join->lastCommand = ci;
         join->vertexCount += c.vertexCount;
+        join->unblended = join->unblended && c.unblended;
         join->bounds.add(box);
     }
 
@@ -432,7 +434,7 @@ uint32_t Renderer::topmostCover(const Pass& pass) const {
     for (size_t i = pass.commands.size(); i-- > 0;) {
         const Command& c = pass.commands[i];
         // A picture whose pixels never came draws nothing and so hides nothing.
-        if (c.blend != kBlendNone || c.mask != ColorMask{} || !c.texture->glName())
+        if (!(c.unblended || c.blend == kBlendNone) || c.mask != ColorMask{} || !c.texture->glName())
             continue;
         if (c.clip) {
             const ClipBox& box = pass.clips[c.clip - 1];
@@ -460,7 +462,7 @@ void Renderer::countFill(const Pass& pass, const Command& c) {
     }
     const double area = coveredArea({pass.vertices.data() + c.firstVertex, c.vertexCount},
                                     {pass.indices.data() + c.firstIndex, c.indexCount}, kx, ky, box);
-    (c.blend == kBlendNone ? fillStats_.opaquePixels : fillStats_.blendedPixels) += area;
+    (c.unblended || c.blend == kBlendNone ? fillStats_.opaquePixels : fillStats_.blendedPixels) += area;
 }
 
 void Renderer::drawBatches(const Pass& pass) {
@@ -488,12 +490,16 @@ void Renderer::drawBatches(const Pass& pass) {
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
     for (const Batch& b : batches_) {
-        // A picture whose pixels never came (broken past its header) draws nothing.
-        const unsigned name = b.texture->glName();
+        // Each picture of a page writes itself there at its first use. A picture whose pixels
+        // never came (broken past its header) draws nothing: alone it has no name, on a page it
+        // wrote itself transparent.
+        unsigned name = 0;
+        for (uint32_t ci = b.firstCommand; ci != kNoCommand; ci = nextCommand_[ci])
+            name = pass.commands[ci].texture->glName();
         if (!name)
             continue;
         glBindTexture(GL_TEXTURE_2D, name);
-        if (b.blend == kBlendNone) {
+        if (b.unblended || b.blend == kBlendNone) {
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);

@@ -3,13 +3,14 @@
 // Batching. While the scene is visited nothing is drawn: nodes submit commands (a quad or a
 // triangle mesh, with a texture, a blend function and a colour mask) into the open command list.
 // When the list ends (the end of the frame, or RenderTarget::end()) its commands are put in
-// order of global z, submission order kept among equals, and drawn. Commands that share
-// texture, blend function and colour mask go out as one draw call, up to 65536 vertices. A
-// command joins the last batch of its state when it overlaps nothing drawn after that batch
-// (bounding boxes, touching counts as overlapping; within a bounded look-back), since draws that
-// share no pixel may swap; otherwise it starts a new batch. So sprites of one picture cost one draw call
-// however many there are; a list of rows of icon, frame and name costs a call per distinct icon and one for
-// the frames; sprites of two pictures that lie on each other in turn cost one call each.
+// order of global z, submission order kept among equals, and drawn. Commands that share the
+// texture bound to draw them (a picture's own, or the page it lies on: TextureAtlas.h), blend
+// function and colour mask go out as one draw call, up to 65536 vertices. A command joins the
+// last batch of its state when it overlaps nothing drawn after that batch (bounding boxes,
+// touching counts as overlapping; within a bounded look-back), since draws that share no pixel
+// may swap; otherwise it starts a new batch. So sprites of the pictures of one page cost one
+// draw call however many there are; sprites of two pages that lie on each other in turn cost one
+// call each. An opaque picture at full opacity is drawn unblended when its whole batch is.
 //
 // What cannot be seen is not drawn: of a list, the commands below its topmost cover (an opaque
 // picture at full opacity, unblended, all channels written, not clipped, filling the whole target
@@ -117,7 +118,11 @@ private:
         float z;
         uint32_t seq;
         const Texture* texture;
+        // What is bound to draw it: pictures of one page share it.
+        const void* sheet;
         BlendFunc blend;
+        // An opaque picture at full opacity: the same pixels with blending or without.
+        bool unblended;
         ColorMask mask;
         uint32_t clip;
         uint32_t firstVertex, vertexCount;
@@ -156,8 +161,10 @@ private:
         void add(const Bounds& o);
     };
     struct Batch {
-        const Texture* texture;
+        const void* sheet;
         BlendFunc blend;
+        // Every command of it is unblended, so blending may be off.
+        bool unblended;
         ColorMask mask;
         uint32_t clip;
         uint32_t firstVertex, vertexCount;

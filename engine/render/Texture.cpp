@@ -9,6 +9,13 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "Texture";
+constexpr size_t kBytesPerPixel = 4;
+
+size_t bytesOfLoneTextures = 0;
+
+size_t bytesOf(int width, int height) {
+    return static_cast<size_t>(width) * height * kBytesPerPixel;
+}
 
 GLuint makeTexture(int width, int height, const void* rgba) {
     GLuint name = 0;
@@ -28,10 +35,14 @@ GLuint makeTexture(int width, int height, const void* rgba) {
 
 Texture::Texture(Image image, Source source)
     : width_(image.width()), height_(image.height()), opaque_(image.opaque()), pending_(std::move(image)),
-      source_(std::move(source)) {}
+      source_(std::move(source)) {
+    bytesOfLoneTextures += bytesOf(width_, height_);
+}
 
 Texture::Texture(int width, int height, std::shared_ptr<PendingPicture> decoding, Source source)
-    : width_(width), height_(height), decoding_(std::move(decoding)), source_(std::move(source)) {}
+    : width_(width), height_(height), decoding_(std::move(decoding)), source_(std::move(source)) {
+    bytesOfLoneTextures += bytesOf(width_, height_);
+}
 
 void Texture::settle() const {
     if (!decoding_)
@@ -64,10 +75,16 @@ std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     t->fromBottom_ = true;
     t->name_ = makeTexture(width, height, nullptr);
     t->generation_ = glContextGeneration();
+    bytesOfLoneTextures += bytesOf(width, height);
     return t;
 }
 
 Texture::~Texture() {
+    if (page_) {
+        page_->detach(this, region_);
+        return;
+    }
+    bytesOfLoneTextures -= bytesOf(width_, height_);
     if (name_ && generation_ == glContextGeneration())
         glDeleteTextures(1, &name_);
 }
@@ -85,7 +102,77 @@ void Texture::replace(Image image) {
 }
 
 bool Texture::uploaded() const {
+    if (page_)
+        return page_->name_ != 0 && page_->generation_ == glContextGeneration() &&
+               pageEpoch_ == page_->epoch();
     return name_ != 0 && generation_ == glContextGeneration();
+}
+
+size_t Texture::bytesAlone() {
+    return bytesOfLoneTextures;
+}
+
+void Texture::mapToSheet(std::span<Vertex> vertices) const {
+    if (!page_)
+        return;
+    const auto x = static_cast<float>(region_.x), y = static_cast<float>(region_.y);
+    const auto w = static_cast<float>(region_.width), h = static_cast<float>(region_.height);
+    for (Vertex& v : vertices) {
+        v.u = page_->u(x + v.u * w);
+        v.v = page_->v(y + v.v * h);
+    }
+}
+
+void Texture::moveToPage(std::shared_ptr<AtlasPage> page, const AtlasRect& rect) {
+    bool copied = false;
+    if (page_) {
+        copied = pageEpoch_ == page_->epoch() && page->copyFrom(*page_, region_, rect);
+        page_->detach(this, region_);
+    } else {
+        bytesOfLoneTextures -= bytesOf(width_, height_);
+    }
+    page_ = std::move(page);
+    region_ = rect;
+    page_->attach(this, rect);
+    pageEpoch_ = copied ? page_->epoch() : 0;
+}
+
+unsigned Texture::regionName() const {
+    settle();
+    const unsigned name = page_->glName();
+    if (!name || (pageEpoch_ == page_->epoch() && pending_.empty()))
+        return name;
+    // The page has no copy of this picture yet (first use, a new or lost page): write it there.
+    Image again;
+    Image* pixels = &pending_;
+    if (pending_.empty()) {
+        if (source_) {
+            again = source_();
+            if (again.width() != width_ || again.height() != height_) {
+                log(kTag, "the %d x %d picture could not be made again (%d x %d)", width_, height_,
+                    again.width(), again.height());
+                again = Image();
+            }
+            pixels = &again;
+        } else {
+            pixels = &kept_;
+        }
+    }
+    // A picture whose pixels never came shows nothing where it lies, whatever the page held there.
+    if (pixels->empty()) {
+        again = Image(width_, height_, std::vector<uint8_t>(bytesOf(width_, height_), 0));
+        pixels = &again;
+    }
+    if (pixels != &kept_)
+        pixels->premultiply();
+    page_->upload(region_, *pixels);
+    pageEpoch_ = page_->epoch();
+    if (!pending_.empty()) {
+        if (!source_)
+            kept_ = std::move(pending_);
+        pending_ = Image();
+    }
+    return name;
 }
 
 void Texture::restore() const {
@@ -113,6 +200,8 @@ void Texture::restore() const {
 }
 
 unsigned Texture::glName() const {
+    if (page_)
+        return regionName();
     settle();
     if (name_ && generation_ != glContextGeneration())
         restore();

@@ -3,9 +3,12 @@
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
 #include "engine/render/PictureLoader.h"
+#include "engine/render/TextureAtlas.h"
+#include "engine/render/Vertex.h"
 
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace engine {
 
@@ -17,6 +20,9 @@ namespace engine {
 // GL context's thread.
 // When the GL context is lost (glContextLost) a texture uploads itself again at its next use: from
 // its source when it has one, else from the copy it kept of what it uploaded.
+// A picture of the texture cache may lie on a shared page (TextureAtlas.h): it is still a texture
+// of its own size to every node; only the renderer sees the page, through sheet() and
+// mapToSheet(), and the picture uploads its own pixels into its place on the page.
 class Texture {
 public:
     // Makes the picture again (decodes its file once more).
@@ -56,8 +62,24 @@ public:
     unsigned glName() const;
     bool uploaded() const;
 
+    // What the GL binds to draw it: its page when it lies on one, else itself. Commands of one
+    // sheet may go out in one draw call.
+    const void* sheet() const { return page_ ? static_cast<const void*>(page_.get()) : this; }
+    // Carries texture coordinates of the picture (0..1) to those of its sheet.
+    void mapToSheet(std::span<Vertex> vertices) const;
+    bool onPage() const { return page_ != nullptr; }
+
+    // Bytes of the pictures alive that have a GL texture of their own (pages count apart).
+    static size_t bytesAlone();
+
 private:
+    friend class TextureAtlas;
+
     Texture() = default;
+    // Takes `rect` of `page` from now on, leaving the page it lay on: copied on the GL side when
+    // it was written there, else written again at its next use.
+    void moveToPage(std::shared_ptr<AtlasPage> page, const AtlasRect& rect);
+    unsigned regionName() const;
     // The name of a lost context is forgotten, not deleted; the picture waits for its upload again.
     void restore() const;
     // Takes the decoded pixels, waiting for them if need be.
@@ -76,6 +98,10 @@ private:
     Source source_;
     mutable unsigned name_ = 0;
     mutable unsigned generation_ = 0;
+    std::shared_ptr<AtlasPage> page_;
+    AtlasRect region_;
+    // The page's epoch this picture was last written in (pages count theirs from 1).
+    mutable unsigned pageEpoch_ = 0;
 };
 
 } // namespace engine

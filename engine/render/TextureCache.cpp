@@ -50,6 +50,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
         return nullptr;
     auto texture = std::make_shared<Texture>(size->first, size->second, PictureLoader::get().load(full),
                                              [full] { return Image::fromFile(full); });
+    atlas_.place(*texture);
     textures_.emplace(full, texture);
     return texture;
 }
@@ -66,6 +67,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, std::spa
     auto texture = std::make_shared<Texture>(
         size->first, size->second, PictureLoader::get().load(encoded, key, maxBytes),
         [encoded, key, maxBytes] { return Image::fromBytes(*encoded, key, maxBytes); });
+    atlas_.place(*texture);
     textures_.emplace(key, texture);
     return texture;
 }
@@ -77,6 +79,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, Image de
     if (decoded.empty())
         return nullptr;
     auto texture = std::make_shared<Texture>(std::move(decoded), std::move(again));
+    atlas_.place(*texture);
     textures_.emplace(key, texture);
     return texture;
 }
@@ -92,6 +95,7 @@ std::shared_ptr<Texture> TextureCache::textureForKey(const std::string& key) con
 
 void TextureCache::removeUnusedTextures() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    atlas_.repack();
 }
 
 void TextureCache::removeAllTextures() {
@@ -99,8 +103,10 @@ void TextureCache::removeAllTextures() {
 }
 
 const std::shared_ptr<Texture>& TextureCache::white() {
-    if (!white_)
+    if (!white_) {
         white_ = std::make_shared<Texture>(Image(1, 1, {255, 255, 255, 255}));
+        atlas_.place(*white_);
+    }
     return white_;
 }
 

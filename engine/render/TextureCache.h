@@ -2,6 +2,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,8 @@ namespace engine {
 
 // Each picture is decoded once and shared by every node that shows it. Main thread only: the
 // decoding itself runs on the picture loader, and the texture waits for it at its first draw.
+// Pictures up to kMaxAtlasPictureSide a side, downloaded ones too, lie on shared pages
+// (TextureAtlas.h), so that a screen's sprites go out in few draw calls.
 class TextureCache {
 public:
     static TextureCache& get();
@@ -33,8 +36,15 @@ public:
     // By key or by a path that resolves to one; null when absent.
     std::shared_ptr<Texture> textureForKey(const std::string& key) const;
 
-    // Drops the textures no node holds any more (the cache is their only owner).
+    // Drops the textures no node holds any more (the cache is their only owner), then moves the
+    // pictures still held on pages that have mostly emptied to the open page, so those pages go.
     void removeUnusedTextures();
+    // Pictures asked for from now on start pages of their own: a screen about to be built does
+    // not fill the pages of the screen it replaces (those go once that screen has gone).
+    void sealPages() { atlas_.seal(); }
+    const TextureAtlas& atlas() const { return atlas_; }
+    // GL bytes of every picture alive, in the cache or not: pages and textures of their own.
+    size_t bytesAlive() const { return atlas_.bytes() + Texture::bytesAlone(); }
     void removeAllTextures();
     size_t count() const { return textures_.size(); }
 
@@ -47,6 +57,7 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::shared_ptr<Texture> white_;
+    TextureAtlas atlas_;
 };
 
 } // namespace engine

@@ -22,6 +22,12 @@ void removeUnusedTextures() {
     engine::TextureCache::get().removeUnusedTextures();
 }
 
+// The screen built next fills pages of its own, so the old screen's pages go with it.
+void freeBeforeBuild() {
+    removeUnusedTextures();
+    engine::TextureCache::get().sealPages();
+}
+
 std::shared_ptr<engine::Scene> build(ScreenManager::SceneFactory factory, const char* name) {
     if (!factory) {
         engine::log("ScreenManager", "no scene installed for %s", name);
@@ -43,7 +49,7 @@ void showAtOnce(std::shared_ptr<engine::Scene> scene) {
 void enterStep(int step, ScreenManager::SceneFactory factory, const char* name) {
     indexScene = kScenePastTitle;
     LevelNumber = step;
-    removeUnusedTextures();
+    freeBeforeBuild();
     if (auto scene = build(factory, name))
         engine::Director::get().replaceScene(std::move(scene), kStepFade);
 }
@@ -56,7 +62,7 @@ void ScreenManager::setScenes(const Scenes& installed) {
 }
 
 void ScreenManager::onSplash() {
-    removeUnusedTextures();
+    freeBeforeBuild();
     showAtOnce(build(scenes().splash, "Splash"));
 }
 
@@ -78,7 +84,7 @@ void ScreenManager::onDonut_Level4() {
     enterStep(4, scenes().donutLevel4, "Donut_Level4");
 }
 void ScreenManager::onLastScreen() {
-    removeUnusedTextures();
+    freeBeforeBuild();
     if (auto scene = build(scenes().lastScreen, "LastScreen"))
         engine::Director::get().replaceScene(std::move(scene), kLastScreenFade);
 }

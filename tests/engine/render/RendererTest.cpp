@@ -52,8 +52,9 @@ TEST_F(RendererTest, BatchesConsecutiveCommandsThatShareState) {
         {"colour mask change", {{'a'}, {'a', 0, {}, engine::kMaskAlphaOnly}}, 2},
         {"z order brings like together", {{'a', 0}, {'b', 1}, {'a', 0}}, 2},
         {"z order parts like", {{'a', 1}, {'b', 0}, {'a', -1}}, 3},
-        // An opaque picture at full opacity is drawn unblended, faded it blends: two states.
-        {"fading parts an opaque picture", {{'a'}, {'a', 0, {}, {}, 0.5f}, {'a'}}, 3},
+        // An opaque picture at full opacity gives the same pixels blended or not, so a faded
+        // one between joins it and the call blends.
+        {"fading keeps an opaque picture together", {{'a'}, {'a', 0, {}, {}, 0.5f}, {'a'}}, 1},
     };
     for (const BatchCase& c : cases) {
         renderer->beginFrame();
@@ -287,7 +288,7 @@ TEST_F(RendererTest, DrawsASceneWithColourLayersInTreeOrder) {
     renderer->drawScene(*scene);
     EXPECT_TRUE(near(screenPixel(4, 4), {0, 255, 0, 255}));
     EXPECT_TRUE(near(screenPixel(32, 32), {128, 127, 0, 255}));
-    EXPECT_EQ(renderer->drawCalls(), 2) << "the white texture unblended under, blended over";
+    EXPECT_EQ(renderer->drawCalls(), 1) << "the white texture in one call, blended where it must";
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+#include "engine/render/TextureAtlas.h"
+
+#include "engine/render/GlContext.h"
+#include "engine/render/Texture.h"
+#include "engine/system/Log.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "TextureAtlas";
+constexpr size_t kBytesPerTexel = 4;
+
+GLuint makePageTexture(int width, int height) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return name;
+}
+
+// Copies a rect of `source` into the bound texture through a framebuffer the source is attached
+// to; false when the GL cannot read the source.
+bool copyTexels(GLuint source, int fromX, int fromY, GLuint target, int toX, int toY, int width, int height) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glBindTexture(GL_TEXTURE_2D, target);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, fromX, fromY, width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return complete;
+}
+
+int heightFor(int used) {
+    int height = kAtlasMinPageHeight;
+    while (height < used)
+        height *= 2;
+    return height;
+}
+
+} // namespace
+
+AtlasPage::~AtlasPage() {
+    if (name_ && generation_ == glContextGeneration())
+        glDeleteTextures(1, &name_);
+}
+
+std::optional<AtlasRect> AtlasPage::allocate(int width, int height) {
+    const int w = width + 2 * kAtlasPadding, h = height + 2 * kAtlasPadding;
+    if (width <= 0 || height <= 0 || w > kAtlasPageSide || h > kAtlasPageSide)
+        return std::nullopt;
+    // The lowest shelf it fits, so that a short picture does not take a tall shelf's room first.
+    Shelf* best = nullptr;
+    for (Shelf& s : shelves_)
+        if (s.height >= h && kAtlasPageSide - s.usedWidth >= w && (!best || s.height < best->height))
+            best = &s;
+    if (!best) {
+        if (usedHeight_ + h > kAtlasPageSide)
+            return std::nullopt;
+        shelves_.push_back({usedHeight_, h, 0});
+        usedHeight_ += h;
+        best = &shelves_.back();
+    }
+    AtlasRect rect{best->usedWidth + kAtlasPadding, best->y + kAtlasPadding, width, height};
+    best->usedWidth += w;
+    return rect;
+}
+
+int AtlasPage::textureHeight() const {
+    return heightFor(usedHeight_);
+}
+
+size_t AtlasPage::bytes() const {
+    return static_cast<size_t>(kAtlasPageSide) * textureHeight() * kBytesPerTexel;
+}
+
+unsigned AtlasPage::glName() {
+    if (name_ && generation_ != glContextGeneration())
+        name_ = 0;
+    const int wanted = textureHeight();
+    if (name_ && madeHeight_ >= wanted)
+        return name_;
+    GLuint made = makePageTexture(kAtlasPageSide, wanted);
+    if (!made) {
+        log(kTag, "cannot make a %d x %d page", kAtlasPageSide, wanted);
+        return name_;
+    }
+    // A taller page keeps what the shorter one held; without it every picture uploads again.
+    if (!name_ || !copyTexels(name_, 0, 0, made, 0, 0, kAtlasPageSide, madeHeight_))
+        ++epoch_;
+    if (name_)
+        glDeleteTextures(1, &name_);
+    name_ = made;
+    madeHeight_ = wanted;
+    generation_ = glContextGeneration();
+    return name_;
+}
+
+void AtlasPage::upload(const AtlasRect& rect, const Image& pixels) {
+    if (pixels.width() != rect.width || pixels.height() != rect.height || !glName())
+        return;
+    // The picture with its edge rows and columns repeated kAtlasPadding times.
+    const int w = rect.width + 2 * kAtlasPadding, h = rect.height + 2 * kAtlasPadding;
+    std::vector<uint8_t> padded(static_cast<size_t>(w) * h * kBytesPerTexel);
+    const uint8_t* src = pixels.pixels().data();
+    for (int y = 0; y < h; ++y) {
+        const int sy = std::clamp(y - kAtlasPadding, 0, rect.height - 1);
+        const uint8_t* row = src + static_cast<size_t>(sy) * rect.width * kBytesPerTexel;
+        uint8_t* out = padded.data() + static_cast<size_t>(y) * w * kBytesPerTexel;
+        for (int x = 0; x < kAtlasPadding; ++x) {
+            std::memcpy(out + x * kBytesPerTexel, row, kBytesPerTexel);
+            std::memcpy(out + (kAtlasPadding + rect.width + x) * kBytesPerTexel,
+                        row + (rect.width - 1) * kBytesPerTexel, kBytesPerTexel);
+        }
+        std::memcpy(out + kAtlasPadding * kBytesPerTexel, row,
+                    static_cast<size_t>(rect.width) * kBytesPerTexel);
+    }
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x - kAtlasPadding, rect.y - kAtlasPadding, w, h, GL_RGBA,
+                    GL_UNSIGNED_BYTE, padded.data());
+}
+
+void AtlasPage::attach(Texture* texture, const AtlasRect& rect) {
+    regions_.push_back(texture);
+    const size_t texels = static_cast<size_t>(rect.width) * rect.height;
+    heldTexels_ += texels;
+    packedTexels_ += texels;
+}
+
+void AtlasPage::detach(Texture* texture, const AtlasRect& rect) {
+    std::erase(regions_, texture);
+    heldTexels_ -= static_cast<size_t>(rect.width) * rect.height;
+}
+
+bool AtlasPage::copyFrom(AtlasPage& other, const AtlasRect& from, const AtlasRect& to) {
+    if (!other.name_ || other.generation_ != glContextGeneration() || !glName())
+        return false;
+    return copyTexels(other.name_, from.x - kAtlasPadding, from.y - kAtlasPadding, name_,
+                      to.x - kAtlasPadding, to.y - kAtlasPadding, from.width + 2 * kAtlasPadding,
+                      from.height + 2 * kAtlasPadding);
+}
+
+bool TextureAtlas::place(Texture& texture) {
+    if (texture.width() > kMaxAtlasPictureSide || texture.height() > kMaxAtlasPictureSide || texture.empty())
+        return false;
+    std::shared_ptr<AtlasPage> page = openPage();
+    std::optional<AtlasRect> rect = page->allocate(texture.width(), texture.height());
+    if (!rect) {
+        seal();
+        page = openPage();
+        rect = page->allocate(texture.width(), texture.height());
+    }
+    if (!rect)
+        return false;
+    texture.moveToPage(std::move(page), *rect);
+    return true;
+}
+
+void TextureAtlas::seal() {
+    open_.reset();
+}
+
+std::shared_ptr<AtlasPage> TextureAtlas::openPage() {
+    if (auto page = open_.lock())
+        return page;
+    prune();
+    auto page = std::make_shared<AtlasPage>();
+    pages_.push_back(page);
+    open_ = page;
+    return page;
+}
+
+void TextureAtlas::repack() {
+    prune();
+    const std::shared_ptr<AtlasPage> open = open_.lock();
+    for (const std::weak_ptr<AtlasPage>& weak : std::vector(pages_)) {
+        std::shared_ptr<AtlasPage> page = weak.lock();
+        if (!page || page == open || page->heldTexels() * 100 >= page->packedTexels() * kRepackBelowPercent)
+            continue;
+        // Each survivor keeps the old page alive until it has moved, so the copy can read it.
+        for (Texture* texture : std::vector(page->regions()))
+            if (!place(*texture))
+                log(kTag, "no room to move a %d x %d picture", texture->width(), texture->height());
+    }
+    prune();
+}
+
+void TextureAtlas::prune() {
+    std::erase_if(pages_, [](const std::weak_ptr<AtlasPage>& page) { return page.expired(); });
+}
+
+size_t TextureAtlas::pageCount() const {
+    return static_cast<size_t>(
+        std::count_if(pages_.begin(), pages_.end(), [](const auto& page) { return !page.expired(); }));
+}
+
+size_t TextureAtlas::bytes() const {
+    size_t total = 0;
+    for (const auto& weak : pages_)
+        if (auto page = weak.lock())
+            total += page->bytes();
+    return total;
+}
+
+} // namespace engine
