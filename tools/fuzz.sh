@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one fuzz target under libFuzzer with AddressSanitizer and UBSan for a while.
 #   tools/fuzz.sh NAME SECONDS [libFuzzer options]    NAME: Feeds, Picture, Particle, Skeleton,
-#                                                     NewGame, InputScript, Options, Link, Utf16
+#                                                     NewGame, InputScript, Recording, Options, Link,
+#                                                     Utf16
 # Builds with clang into build-fuzz/, starts from the target's seeds (and, for pictures, the
 # asset pack), and keeps what it finds in build-fuzz/corpus/NAME. A crash is written to
 # tests/fuzz/crashes/NAME/, where ./test.sh replays it from then on.
