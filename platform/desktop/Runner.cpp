@@ -26,16 +26,14 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/desktop/ReplaySetup.h"
 #include "platform/desktop/SdlWindow.h"
+#include "platform/desktop/StartChecks.h"
 #include "platform/desktop/WindowLoop.h"
 #include "platform/headless/HeadlessGl.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include <algorithm>
 #include <chrono>
@@ -54,8 +52,6 @@ constexpr const char* kTitle = "Donut Kitchen";
 constexpr const char* kAppFolder = "donut-kitchen";
 constexpr const char* kIcon = "donut-kitchen-icon.png";
 constexpr double kHeadlessStep = 1.0 / 60;
-constexpr size_t kMaxScriptErrorsShown = 20;
-constexpr size_t kMaxMissingNamed = 10;
 // The title screen asks for the connection as it is built; it gets the first check's answer
 // unless that takes longer than this.
 constexpr std::chrono::milliseconds kFirstCheckWait{1000};
@@ -106,75 +102,6 @@ public:
     }
 };
 
-// --assets, else the pack next to the executable as the build lays it out, else the build's own.
-std::string findAssetPack(const std::string& option) {
-    namespace fs = std::filesystem;
-    if (!option.empty())
-        return option;
-    std::error_code ec;
-    if (char* base = SDL_GetBasePath()) {
-        const fs::path here(base);
-        SDL_free(base);
-        for (const char* relative : {DK_PACK_FROM_INSTALLED, DK_PACK_FROM_EXECUTABLE}) {
-            const fs::path pack = here / relative;
-            if (fs::is_regular_file(pack / "pack_list.txt", ec))
-                return fs::weakly_canonical(pack, ec).string();
-        }
-    }
-    return DK_PACK_DIR;
-}
-
-// What is wrong with the asset pack at `pack`, or nothing: the build lists every file it made in
-// pack_list.txt, so a pack with files missing is told apart from one that is complete.
-std::string packProblem(const std::string& pack) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(pack, ec))
-        return "no asset pack at " + pack + ": build the asset_pack target or pass --assets";
-    std::ifstream list(fs::path(pack) / "pack_list.txt");
-    if (!list)
-        return pack + " is not an asset pack (it has no pack_list.txt)";
-    std::vector<std::string> missing;
-    size_t listed = 0;
-    for (std::string name; std::getline(list, name);) {
-        if (name.empty())
-            continue;
-        ++listed;
-        if (!fs::is_regular_file(fs::path(pack) / name, ec))
-            missing.push_back(name);
-    }
-    if (listed == 0)
-        return pack + " is not an asset pack (its pack_list.txt is empty)";
-    if (missing.empty())
-        return "";
-    std::string problem = "the asset pack at " + pack + " lacks " + std::to_string(missing.size()) +
-                          " of its " + std::to_string(listed) + " files:";
-    for (size_t i = 0; i < missing.size() && i < kMaxMissingNamed; ++i)
-        problem += " " + missing[i];
-    if (missing.size() > kMaxMissingNamed)
-        problem += " ...";
-    return problem;
-}
-
-// The writable folder must be a folder we can write to before the game starts, not a setting
-// silently dropped at the first save.
-std::string dataFolderProblem(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
-        return "the data folder " + folder + " is a file, not a folder";
-    fs::create_directories(folder, ec);
-    if (ec)
-        return "cannot make the data folder " + folder + ": " + ec.message();
-    const std::string probe = folder + ".write-test." + std::to_string(::getpid());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return "cannot write to the data folder " + folder + ": " + std::strerror(errno);
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return "";
-}
-
 bool saveScreenshot(engine::Renderer& renderer, const std::string& path) {
     engine::Image shot = renderer.readScreen();
     if (shot.empty() || !shot.save(path, engine::ImageFormat::Png)) {
@@ -210,25 +137,6 @@ void runHeadless(const DesktopOptions& o, HeadlessGl& gl, FrameDriver* driver) {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-std::optional<InputScript> loadScript(const std::string& path) {
-    auto text = engine::Files::get().readText(path);
-    if (!text) {
-        std::fprintf(stderr, "%s: cannot read the script %s\n", kAppFolder, path.c_str());
-        return std::nullopt;
-    }
-    InputScript script = parseInputScript(*text);
-    // A file that is no script at all would otherwise print a line for every one of its lines.
-    const size_t shown = std::min(script.errors.size(), kMaxScriptErrorsShown);
-    for (size_t i = 0; i < shown; ++i)
-        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), script.errors[i].line,
-                     script.errors[i].message.c_str());
-    if (script.errors.size() > shown)
-        std::fprintf(stderr, "%s: %zu more bad lines\n", path.c_str(), script.errors.size() - shown);
-    if (!script.errors.empty())
-        return std::nullopt;
-    return script;
-}
-
 // What plays besides the hand: a script, a recording to play back, and what records the play.
 struct RunInput {
     std::optional<InputScript> script;
@@ -257,6 +165,63 @@ int endRecordAndReplay(const DesktopOptions& o, RunInput& input, const ReplayDri
     return status;
 }
 
+// Whatever plays besides the hand, made for the run: a script or the autoplay, the recorder
+// around it, or a replay in their place.
+struct Drivers {
+    Drivers(const DesktopOptions& o, RunInput& input, engine::Renderer& renderer, DesktopApp& app) {
+        auto capture = [&renderer](const std::string& path) { return saveScreenshot(renderer, path); };
+        if (!o.shotsDir.empty() && (o.autoplay || input.recording))
+            std::filesystem::create_directories(o.shotsDir);
+        if (o.autoplay) {
+            autoplay.emplace(Autoplay::Setup{o.shotsDir, capture});
+            driver = std::make_unique<AutoplayDriver>(*autoplay, o.headless);
+        } else if (input.script) {
+            player.emplace(std::move(input.script->events), engine::Director::get().visibleSize(), sink);
+            driver = std::make_unique<ScriptDriver>(*player);
+        }
+        if (input.recorder)
+            recording.emplace(*input.recorder, driver.get());
+        if (input.recording)
+            replay.emplace(ReplayDriver::Setup{std::move(*input.recording), o.replayFile, app, o.shotsDir,
+                                               capture, o.headless});
+    }
+    FrameDriver* active() { return replay ? &*replay : recording ? &*recording : driver.get(); }
+
+    DispatcherSink sink;
+    std::optional<ScriptPlayer> player;
+    std::optional<Autoplay> autoplay;
+    std::unique_ptr<FrameDriver> driver;
+    std::optional<RecordingDriver> recording;
+    std::optional<ReplayDriver> replay;
+};
+
+// The offscreen GL or the window, as the director's view; false (said why) when neither opens.
+bool openSurface(const DesktopOptions& o, std::unique_ptr<HeadlessGl>& gl, SdlWindow*& window) {
+    auto& director = engine::Director::get();
+    if (o.headless) {
+        gl = HeadlessGl::create(o.width, o.height);
+        if (!gl) {
+            std::fprintf(stderr, "%s: no offscreen GL (EGL surfaceless)\n", kAppFolder);
+            return false;
+        }
+        gl->makeCurrent();
+        gl->bindScreen();
+        director.setView(std::make_unique<engine::View>(kTitle, engine::Size(o.width, o.height)));
+        return true;
+    }
+    std::string error;
+    auto made = SdlWindow::create(kTitle, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes(), error);
+    if (!made) {
+        std::fprintf(stderr, "%s: %s; play with --headless, or where there is a display\n", kAppFolder,
+                     error.c_str());
+        return false;
+    }
+    made->setIcon(kIcon);
+    window = made.get();
+    director.setView(std::move(made));
+    return true;
+}
+
 // Opens the surface (window or offscreen GL), runs the app on it and closes it again.
 int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
     // A headless run is for machines with no one listening; the dummy driver still runs the mixer.
@@ -267,28 +232,8 @@ int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
     auto& director = engine::Director::get();
     std::unique_ptr<HeadlessGl> gl;
     SdlWindow* window = nullptr;
-    if (o.headless) {
-        gl = HeadlessGl::create(o.width, o.height);
-        if (!gl) {
-            std::fprintf(stderr, "%s: no offscreen GL (EGL surfaceless)\n", kAppFolder);
-            return 1;
-        }
-        gl->makeCurrent();
-        gl->bindScreen();
-        director.setView(std::make_unique<engine::View>(kTitle, engine::Size(o.width, o.height)));
-    } else {
-        std::string error;
-        auto made =
-            SdlWindow::create(kTitle, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes(), error);
-        if (!made) {
-            std::fprintf(stderr, "%s: %s; play with --headless, or where there is a display\n", kAppFolder,
-                         error.c_str());
-            return 1;
-        }
-        made->setIcon(kIcon);
-        window = made.get();
-        director.setView(std::move(made));
-    }
+    if (!openSurface(o, gl, window))
+        return 1;
 
     {
         engine::Renderer renderer;
@@ -304,24 +249,6 @@ int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
         // The dispatcher hooks itself into the director's step when first asked for.
         engine::EventDispatcher::get();
 
-        std::optional<ScriptPlayer> player;
-        DispatcherSink sink;
-        std::unique_ptr<FrameDriver> driver;
-        std::optional<Autoplay> autoplay;
-        if (o.autoplay) {
-            if (!o.shotsDir.empty())
-                std::filesystem::create_directories(o.shotsDir);
-            autoplay.emplace(Autoplay::Setup{
-                o.shotsDir, [&renderer](const std::string& path) { return saveScreenshot(renderer, path); }});
-            driver = std::make_unique<AutoplayDriver>(*autoplay, o.headless);
-        } else if (input.script) {
-            player.emplace(std::move(input.script->events), director.visibleSize(), sink);
-            driver = std::make_unique<ScriptDriver>(*player);
-        }
-        std::optional<RecordingDriver> recording;
-        if (input.recorder)
-            recording.emplace(*input.recorder, driver.get());
-
         // The window and GL took their time: the first check has mostly finished by now.
         if (!o.offline && !o.demo && !host.waitForConnectivity(kFirstCheckWait))
             engine::log(kTag, "no answer yet from %s: offline until there is one", promoServiceHost.c_str());
@@ -331,32 +258,24 @@ int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
             app = std::make_unique<DemoApp>();
         else
             app = std::make_unique<GameApp>();
-        std::optional<ReplayDriver> replay;
-        if (input.recording) {
-            if (!o.shotsDir.empty())
-                std::filesystem::create_directories(o.shotsDir);
-            replay.emplace(ReplayDriver::Setup{
-                std::move(*input.recording), o.replayFile, *app, o.shotsDir,
-                [&renderer](const std::string& path) { return saveScreenshot(renderer, path); }, o.headless});
-        }
-        FrameDriver* active = replay ? &*replay : recording ? &*recording : driver.get();
+        Drivers drivers(o, input, renderer, *app);
         app->launch();
 
         if (window) {
-            WindowLoop(o, *window, *app, active).run();
+            WindowLoop(o, *window, *app, drivers.active()).run();
             if (!o.screenshot.empty())
                 redraw(renderer);
         } else {
-            runHeadless(o, *gl, active);
+            runHeadless(o, *gl, drivers.active());
             // Autoplay and replays drew only their shots: the last frame is drawn now for --screenshot.
-            if (director.frames() == 0 || autoplay || replay)
+            if (director.frames() == 0 || drivers.autoplay || drivers.replay)
                 redraw(renderer);
         }
-        status = endRecordAndReplay(o, input, replay ? &*replay : nullptr);
+        status = endRecordAndReplay(o, input, drivers.replay ? &*drivers.replay : nullptr);
         if (!o.screenshot.empty() && !saveScreenshot(renderer, o.screenshot))
             status = 1;
-        if (autoplay && autoplay->exitStatus() != 0)
-            status = autoplay->exitStatus();
+        if (drivers.autoplay && drivers.autoplay->exitStatus() != 0)
+            status = drivers.autoplay->exitStatus();
         engine::log(kTag, "stopped after %.2f s of game time, %lu frames", director.time(),
                     director.frames());
 
@@ -372,22 +291,43 @@ int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
     return status;
 }
 
+// Reads the script or the recording to replay, which takes the run's options from its header:
+// the exit status when they cannot be played, else 0.
+int readInput(DesktopOptions& o, RunInput& input) {
+    if (!o.script.empty() && !(input.script = loadScript(o.script)))
+        return 2;
+    if (o.replayFile.empty())
+        return 0;
+    if (!(input.recording = loadRecording(o.replayFile)))
+        return 2;
+    takeFromRecording(input.recording->header, o);
+    if (std::string problem = replayFolderProblem(o); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Once the settings are open: a replay puts its recording's back, a recording starts with them.
+bool startRecordAndReplay(const DesktopOptions& o, RunInput& input) {
+    if (input.recording)
+        restoreSettings(input.recording->header);
+    if (o.recordFile.empty())
+        return true;
+    std::string error;
+    input.recorder = Recorder::create(o.recordFile, headerFor(o, *o.seed), error);
+    if (!input.recorder)
+        std::fprintf(stderr, "%s: %s\n", kAppFolder, error.c_str());
+    return input.recorder != nullptr;
+}
+
 } // namespace
 
 int runDesktop(const DesktopOptions& options) {
     DesktopOptions o = options;
     RunInput input;
-    if (!o.script.empty() && !(input.script = loadScript(o.script)))
-        return 2;
-    if (!o.replayFile.empty()) {
-        if (!(input.recording = loadRecording(o.replayFile)))
-            return 2;
-        takeFromRecording(input.recording->header, o);
-        if (std::string problem = replayFolderProblem(o); !problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
-            return 1;
-        }
-    }
+    if (int status = readInput(o, input); status != 0)
+        return status;
 
     if (!o.logFile.empty() && !engine::setLogFile(o.logFile)) {
         std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", kAppFolder, o.logFile.c_str(),
@@ -422,15 +362,8 @@ int runDesktop(const DesktopOptions& options) {
     files.addSearchPath(pack);
     engine::Settings::get().open(engine::Settings::defaultFile());
     engine::log(kTag, "assets %s, writable folder %s", pack.c_str(), files.writablePath().c_str());
-    if (input.recording)
-        restoreSettings(input.recording->header);
-    if (!o.recordFile.empty()) {
-        std::string error;
-        if (!(input.recorder = Recorder::create(o.recordFile, headerFor(o, *o.seed), error))) {
-            std::fprintf(stderr, "%s: %s\n", kAppFolder, error.c_str());
-            return 1;
-        }
-    }
+    if (!startRecordAndReplay(o, input))
+        return 1;
 
     if (!o.promoHost.empty()) {
         promoServiceHost = o.promoHost;
