@@ -24,8 +24,8 @@ case "${1:-}" in
     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
     # The tests where threads meet: settings from the host's thread, the HTTP worker, the
     # main-thread queue, the connectivity check, the host bridge on the JVM, the promotion
-    # pop-ups and the game played with network answers arriving.
-    only=(-R "Settings|Kill|Http|MainThread|Connectivity|Jni|Android|Promo|Poster|MoreGame|Feeds|Monkey|HostCalls")
+    # pop-ups, the game played with network answers arriving, and the picture loader.
+    only=(-R "Settings|Kill|Http|MainThread|Connectivity|Jni|Android|Promo|Poster|MoreGame|Feeds|Monkey|HostCalls|Picture|TextureCache")
     ;;
 esac
 jobs=${DK_JOBS:-$(nproc)}

@@ -226,6 +226,41 @@ TEST_F(HttpClientTest, DropsTheCallbackOfAnOwnerThatIsGone) {
     EXPECT_EQ(server_.hits("/icon"), 2);
 }
 
+// The heavy part of an answer (a picture's decode) runs on the worker before the hand-over, and
+// only for an owner still there: one gone while its body still drips in gets neither call.
+TEST_F(HttpClientTest, PreparesOnTheWorkerOnlyForAnOwnerStillThere) {
+    server_.route("/icon", {200, "png", "image/png"});
+    server_.drip("/slow-icon", "0123456789", 30ms);
+    const std::thread::id main = std::this_thread::get_id();
+    auto alive = std::make_shared<int>(1);
+    auto gone = std::make_shared<int>(2);
+    struct Seen {
+        std::atomic<bool> prepared{false};
+        std::atomic<bool> onMain{true};
+        std::string body;
+        bool delivered = false;
+    } forAlive, forGone;
+    auto prepare = [main](Seen& seen) {
+        return [main, &seen](const HttpResponse& response) {
+            seen.onMain = std::this_thread::get_id() == main;
+            seen.body = text(response);
+            seen.prepared = true;
+        };
+    };
+    auto done = [](Seen& seen) { return [&seen](const HttpResponse&) { seen.delivered = true; }; };
+    client().send(server_.url("/icon"), "GET test1", done(forAlive), alive, prepare(forAlive));
+    client().send(server_.url("/slow-icon"), "GET test1", done(forGone), gone, prepare(forGone));
+    gone.reset();
+
+    ASSERT_TRUE(drainUntil([&] { return client().pending() == 0; }));
+    EXPECT_TRUE(forAlive.prepared);
+    EXPECT_FALSE(forAlive.onMain);
+    EXPECT_TRUE(forAlive.delivered);
+    EXPECT_EQ(forAlive.body, "png") << "written on the worker, read after the hand-over";
+    EXPECT_FALSE(forGone.prepared);
+    EXPECT_FALSE(forGone.delivered);
+}
+
 // A pop-up's handler may remove the pop-up, the owner's last holder, and then go on using it.
 TEST_F(HttpClientTest, KeepsTheOwnerAliveWhileItsCallbackRuns) {
     server_.route("/feed", {200, "[]", "application/json"});

@@ -57,6 +57,36 @@ TEST_F(TextureCacheTest, MissingOrBrokenPicturesAreNullAndNotKept) {
     EXPECT_EQ(cache.textureForKey("broken.png"), nullptr);
 }
 
+// Whatever cannot be a picture is known from its header at once, without waiting for a decode,
+// and says so under its name.
+TEST_F(TextureCacheTest, WhatIsNoPictureIsNullAtOnceWithALogLineNamingIt) {
+    auto png = Image(4, 4, std::vector<uint8_t>(64, 255)).encode(ImageFormat::Png);
+    auto huge = png;
+    huge[16] = 0x40; // width 2^30: the checksum is not even looked at
+    dir.write("huge.png", std::string(huge.begin(), huge.end()));
+    dir.write("empty.png", "");
+    dir.write("header-only.png", std::string(png.begin(), png.begin() + 20));
+    struct Case {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"nowhere.png", "not found"},       {"broken.png", "not a PNG or JPEG"},
+        {"empty.png", "not a PNG or JPEG"}, {"header-only.png", "not a PNG or JPEG"},
+        {"huge.png", "bad size"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        int sink =
+            engine::addLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(cache.addImage(c.file), nullptr) << c.file;
+        engine::removeLogSink(sink);
+        ASSERT_EQ(lines.size(), 1u) << c.file;
+        EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    }
+    EXPECT_EQ(cache.count(), 0u);
+}
+
 TEST_F(TextureCacheTest, DownloadedBytesAreKeptUnderTheirKey) {
     auto bytes = Image(4, 4, std::vector<uint8_t>(64, 255)).encode(ImageFormat::Png);
     auto icon = cache.addImage("webIcon3", bytes);

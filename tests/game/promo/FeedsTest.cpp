@@ -6,6 +6,7 @@
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -173,6 +174,45 @@ TEST_F(FeedsTest, PicturesAreTakenOnlyWhenTheyDecodeWithinTheirBound) {
         promo::decodeDownload(response, url, decoded);
         auto texture = promo::pictureFromResponse(response, decoded, url);
         EXPECT_EQ(texture != nullptr, c.taken);
+    }
+}
+
+// What the network's thread does with a picture's answer: decoded within the limit of downloaded
+// pictures (whatever its pop-up allows later), premultiplied, its body kept to decode again.
+TEST_F(FeedsTest, DownloadsAreDecodedWithinTheDownloadLimit) {
+    auto png = [](int width, int height) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 90);
+        return engine::Image(width, height, std::move(pixels)).encode(engine::ImageFormat::Png);
+    };
+    // 2049 x 2048 in the header of an 8 x 8 picture, its checksum mended: only the size is wrong.
+    auto claiming = png(8, 8);
+    claiming[18] = 0x08, claiming[19] = 0x01, claiming[22] = 0x08, claiming[23] = 0x00;
+    const auto crc = static_cast<uint32_t>(::crc32(0, claiming.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        claiming[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    struct Case {
+        const char* name;
+        long status;
+        std::vector<uint8_t> body;
+        bool decoded;
+        const char* error;
+    } cases[] = {
+        {"an icon", 200, png(8, 8), true, ""},
+        {"a header claiming more than a download may take", 200, claiming, false, "bad size"},
+        {"an error status", 404, png(8, 8), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::HttpResponse response;
+        response.status = c.status;
+        response.body = c.body;
+        promo::DecodedPicture decoded;
+        promo::decodeDownload(response, "http://h/icon", decoded);
+        EXPECT_EQ(!decoded.image.empty(), c.decoded);
+        EXPECT_EQ(decoded.encoded != nullptr, c.decoded);
+        EXPECT_NE(decoded.error.find(c.error), std::string::npos) << decoded.error;
+        if (c.decoded)
+            EXPECT_TRUE(decoded.image.premultiplied());
     }
 }
 
