@@ -1,57 +1,12 @@
 #include "bench/FryingBench.h"
 
-#include "bench/Clock.h"
-
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/Image.h"
 #include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
 #include "game/cooking/step3/Donut_Level3.h"
-
-#include <GLES2/gl2.h>
-#include <dlfcn.h>
-#include <time.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
-
-// The pictures a build reads: every picture file opened while `recording` is on.
-namespace {
-
-bool recording = false;
-std::vector<std::string> picturesRead;
-
-void notePicture(const char* path) {
-    if (!recording || !path)
-        return;
-    const size_t n = std::strlen(path);
-    const bool picture =
-        n > 4 && (std::strcmp(path + n - 4, ".png") == 0 || std::strcmp(path + n - 4, ".jpg") == 0);
-    if (picture && std::find(picturesRead.begin(), picturesRead.end(), path) == picturesRead.end())
-        picturesRead.emplace_back(path);
-}
-
-} // namespace
-
-extern "C" FILE* fopen(const char* path, const char* mode) {
-    using Open = FILE* (*)(const char*, const char*);
-    static auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen"));
-    notePicture(path);
-    return real(path, mode);
-}
-
-extern "C" FILE* fopen64(const char* path, const char* mode) {
-    using Open = FILE* (*)(const char*, const char*);
-    static auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen64"));
-    notePicture(path);
-    return real(path, mode);
-}
 
 namespace frying_bench {
 
@@ -140,33 +95,6 @@ bool openSixFrying() {
         runFor(kDropEvery - (kMoveFrames + 2) * kStep);
     }
     return s->dropCount == kFrying;
-}
-
-BuildCost timeStep3Build() {
-    BuildCost cost;
-    Director& director = Director::get();
-    picturesRead.clear();
-    recording = true;
-    // What step 2's step-finished pop-up leaves as it goes: the next frame's check builds step 3.
-    RingIndex = kRingNextStep;
-    director.setDrawingEnabled(false);
-    double cpu = threadSeconds();
-    director.step(kStep);
-    cost.buildMs = 1000 * (threadSeconds() - cpu);
-    recording = false;
-    director.setDrawingEnabled(true);
-    const double wall = wallSeconds();
-    director.step(kStep);
-    glFinish();
-    cost.firstFrameMs = 1000 * (wallSeconds() - wall);
-    runFor(0.5);
-    cost.reached = runningFryer() != nullptr;
-    cost.pictures = static_cast<int>(picturesRead.size());
-    cpu = threadSeconds();
-    for (const std::string& path : picturesRead)
-        Image::fromFile(path);
-    cost.decodeMs = 1000 * (threadSeconds() - cpu);
-    return cost;
 }
 
 } // namespace frying_bench

@@ -19,6 +19,7 @@
 #include "bench/Clock.h"
 #include "bench/FillFloor.h"
 #include "bench/FryingBench.h"
+#include "bench/PictureBench.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/MusicState.h"
 #include "engine/core/Director.h"
@@ -274,7 +275,7 @@ constexpr int kWarmUpFrames = 30;
 // Rounds of the fill floor's frames before each scene's.
 constexpr int kFloorRounds = 4;
 
-// Offline, and says nothing: a host call costs the game nothing of its own.
+// Offline unless told, and says nothing: a host call costs the game nothing of its own.
 class QuietHost : public Host {
 public:
     void hideAd() override {}
@@ -288,7 +289,9 @@ public:
                  const std::string&, const std::string&) override {}
     void SaveImageAndroidJNI() override {}
     void ShareImageJNI() override {}
-    bool isConnected() override { return false; }
+    bool isConnected() override { return online; }
+    // Off but while the promotion service sends the more-games list its icons.
+    bool online = false;
 };
 
 // Plays nothing and keeps nothing, so the sound calls cost what the game spends on them.
@@ -456,18 +459,7 @@ bool openPour() {
 
 bool openLastScreen() {
     runFor(1);
-    const Size size = Director::get().visibleSize();
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t p = 0; p < rgba.size(); p += 4) {
-        const auto row = static_cast<int>(p / 4 / static_cast<size_t>(w));
-        rgba[p] = static_cast<uint8_t>(255 * row / h);
-        rgba[p + 1] = 150;
-        rgba[p + 2] = 190;
-        rgba[p + 3] = 255;
-    }
-    if (!Image(w, h, std::move(rgba))
-             .save(Files::get().writablePath() + LastScreen::kPictureFile, ImageFormat::Jpeg))
+    if (!picture_bench::saveScreenPhoto())
         return false;
     ScreenManager::onLastScreen();
     runFor(2);
@@ -750,30 +742,59 @@ void printStacks(long frames) {
     }
 }
 
-// Step 3's build, from step 2 as it is left: the cache holds step 2's pictures, as in play. The
-// best of a few fresh runs of each figure, as the machine's load moves them.
-frying_bench::BuildCost measureStep3Build(platform::HeadlessGl& gl) {
-    constexpr int kRuns = 5;
+// Each screen's build from the screen before it, as play reaches it. The best of a few fresh
+// runs of each figure, as the machine's load moves them.
+std::vector<picture_bench::BuildCost> measureBuilds(platform::HeadlessGl& gl, const std::string& only) {
+    constexpr int kRuns = 3;
     Director& director = Director::get();
-    frying_bench::BuildCost best;
-    for (int run = 0; run < kRuns; ++run) {
-        director.setDrawingEnabled(false);
-        auto app = launch();
-        gl.bindScreen();
-        if (openStep(2, 9)) {
-            const frying_bench::BuildCost cost = frying_bench::timeStep3Build();
-            best.reached = cost.reached;
-            best.pictures = cost.pictures;
-            best.buildMs = run == 0 ? cost.buildMs : std::min(best.buildMs, cost.buildMs);
-            best.decodeMs = run == 0 ? cost.decodeMs : std::min(best.decodeMs, cost.decodeMs);
-            best.firstFrameMs = run == 0 ? cost.firstFrameMs : std::min(best.firstFrameMs, cost.firstFrameMs);
+    std::vector<picture_bench::BuildCost> best;
+    for (const picture_bench::ScreenBuild& screen : picture_bench::screenBuilds()) {
+        picture_bench::BuildCost kept;
+        if (!only.empty() && !only.starts_with(screen.name)) {
+            best.push_back(kept);
+            continue;
         }
-        director.reset();
-        EventDispatcher::get().removeAllListeners();
-        app.reset();
-        setAudioEngine(std::make_unique<QuietAudio>());
+        for (int run = 0; run < kRuns; ++run) {
+            director.setDrawingEnabled(false);
+            auto app = launch();
+            gl.bindScreen();
+            if (screen.reachBefore()) {
+                const picture_bench::BuildCost cost = picture_bench::timeBuild(screen);
+                if (cost.reached && (!kept.reached || cost.buildMs < kept.buildMs))
+                    kept.buildMs = cost.buildMs, kept.pictures = cost.pictures;
+                if (cost.reached && (!kept.reached || cost.decodeMs < kept.decodeMs))
+                    kept.decodeMs = cost.decodeMs;
+                kept.reached = kept.reached || cost.reached;
+            }
+            director.reset();
+            EventDispatcher::get().removeAllListeners();
+            app.reset();
+            setAudioEngine(std::make_unique<QuietAudio>());
+        }
+        best.push_back(kept);
     }
     return best;
+}
+
+// The title screen past its loading overlay, then the more-games list over it taking its
+// sixteen icons from the promotion service.
+picture_bench::ArrivalCost measureIconArrivals(platform::HeadlessGl& gl, QuietHost& host) {
+    constexpr double kPastLoading = 11;
+    Director& director = Director::get();
+    director.setDrawingEnabled(false);
+    auto app = launch();
+    gl.bindScreen();
+    runFor(kPastLoading);
+    host.online = true;
+    const picture_bench::ArrivalCost cost = picture_bench::timeIconArrivals();
+    host.online = false;
+    director.reset();
+    EventDispatcher::get().removeAllListeners();
+    for (auto& t : webTexture)
+        t.reset();
+    app.reset();
+    setAudioEngine(std::make_unique<QuietAudio>());
+    return cost;
 }
 
 } // namespace
@@ -812,7 +833,9 @@ int main(int argc, char** argv) {
     Files::get().setWritablePath(folder);
     Files::get().addSearchPath(DK_PACK_DIR);
     Settings::get().open(folder + "settings.db");
-    setHost(std::make_unique<QuietHost>());
+    auto quietHost = std::make_unique<QuietHost>();
+    QuietHost& host = *quietHost;
+    setHost(std::move(quietHost));
     setAudioEngine(std::make_unique<QuietAudio>());
 
     Director& director = Director::get();
@@ -820,7 +843,8 @@ int main(int argc, char** argv) {
         "Donut Kitchen", Size(static_cast<float>(options.width), static_cast<float>(options.height))));
     std::vector<Result> results;
     const double loadAtStart = fill_floor::loadAverage();
-    frying_bench::BuildCost step3Build;
+    std::vector<picture_bench::BuildCost> builds;
+    picture_bench::ArrivalCost arrivals;
     {
         Renderer renderer;
         if (!renderer.valid()) {
@@ -833,8 +857,9 @@ int main(int argc, char** argv) {
         for (const SceneCase& c : kScenes)
             if (options.scene.empty() || options.scene == c.name)
                 results.push_back(measure(c, options, *gl, renderer, logLines));
-        if (options.scene.empty() || options.scene.starts_with("Donut_Level3"))
-            step3Build = measureStep3Build(*gl);
+        builds = measureBuilds(*gl, options.scene);
+        if (options.scene.empty() || options.scene.starts_with("RingAlert_MoreGame"))
+            arrivals = measureIconArrivals(*gl, host);
         director.reset();
         EventDispatcher::get().removeAllListeners();
         TextureCache::get().removeAllTextures();
@@ -870,12 +895,8 @@ int main(int argc, char** argv) {
                     r.floor.opaqueMpxPerSecond, r.floor.load, r.drawCalls, r.busiestDraws, r.pictures,
                     static_cast<double>(r.textureBytes) / kMegabyte, r.pages, r.news, r.mallocs, r.logLines);
     }
-    if (step3Build.reached)
-        std::printf(
-            "\nDonut_Level3 build as step 2 leaves: %.1f ms of CPU, %.2f times the %.1f ms of decoding "
-            "the %d pictures it read; its first frame %.1f ms more (GL done)\n",
-            step3Build.buildMs, step3Build.buildMs / std::max(step3Build.decodeMs, 1e-3), step3Build.decodeMs,
-            step3Build.pictures, step3Build.firstFrameMs);
+    picture_bench::printBuilds(builds);
+    picture_bench::printArrivals(arrivals);
     if (options.where)
         printStacks(options.frames * static_cast<long>(results.size()));
     return 0;

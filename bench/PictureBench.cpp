@@ -1,0 +1,275 @@
+#include "bench/PictureBench.h"
+
+#include "bench/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Image.h"
+#include "engine/render/PictureLoader.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/Files.h"
+#include "game/app/Config.h"
+#include "game/app/Globals.h"
+#include "game/app/ScreenManager.h"
+#include "game/cooking/step1/Donut_Level1.h"
+#include "game/cooking/step2/Donut_Level2.h"
+#include "game/cooking/step3/Donut_Level3.h"
+#include "game/cooking/step4/Donut_Level4.h"
+#include "game/promo/RingAlert_MoreGame.h"
+#include "game/screens/LastScreen.h"
+#include "game/screens/Splash.h"
+#include "tools/promo-service/Catalogue.h"
+#include "tools/promo-service/HttpServer.h"
+
+#include <GLES2/gl2.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The pictures a build reads: every picture file opened while `recording` is on, on any thread
+// (the picture loader's included).
+namespace {
+
+std::atomic<bool> recording{false};
+std::mutex readMutex;
+std::vector<std::string> picturesRead;
+
+void notePicture(const char* path) {
+    if (!recording || !path)
+        return;
+    const size_t n = std::strlen(path);
+    const bool picture =
+        n > 4 && (std::strcmp(path + n - 4, ".png") == 0 || std::strcmp(path + n - 4, ".jpg") == 0);
+    std::lock_guard lock(readMutex);
+    if (picture && std::find(picturesRead.begin(), picturesRead.end(), path) == picturesRead.end())
+        picturesRead.emplace_back(path);
+}
+
+} // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    using Open = FILE* (*)(const char*, const char*);
+    static auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen"));
+    notePicture(path);
+    return real(path, mode);
+}
+
+extern "C" FILE* fopen64(const char* path, const char* mode) {
+    using Open = FILE* (*)(const char*, const char*);
+    static auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen64"));
+    notePicture(path);
+    return real(path, mode);
+}
+
+namespace picture_bench {
+
+using namespace engine;
+
+namespace {
+
+constexpr double kStep = 1.0 / 60;
+// A step's story intro has come and gone.
+constexpr double kIntroGone = 9;
+// The frames of the full list that stand for a normal one, after it has settled.
+constexpr int kNormalFrames = 120;
+constexpr double kSettle = 1;
+// The icons may take this long in all before the figure is given up.
+constexpr double kArrivalLimitSeconds = 30;
+
+void runFor(double seconds) {
+    const auto frames = static_cast<long>(seconds / kStep + 0.5);
+    for (long i = 0; i < frames; ++i)
+        Director::get().step(kStep);
+}
+
+bool stepAfter(void (*enter)()) {
+    runFor(1);
+    enter();
+    runFor(kIntroGone);
+    return true;
+}
+
+const ScreenBuild kBuilds[] = {
+    // The title as the program starts it: nothing in the cache yet.
+    {"Splash",
+     [] {
+         TextureCache::get().removeAllTextures();
+         return true;
+     },
+     &Splash::createScene},
+    {"Donut_Level1",
+     [] {
+         runFor(1);
+         return true;
+     },
+     &Donut_Level1::createScene, 1},
+    {"Donut_Level2", [] { return stepAfter(&ScreenManager::onDonut_Level1); }, &Donut_Level2::createScene, 2},
+    {"Donut_Level3", [] { return stepAfter(&ScreenManager::onDonut_Level2); }, &Donut_Level3::createScene, 3},
+    {"Donut_Level4", [] { return stepAfter(&ScreenManager::onDonut_Level3); }, &Donut_Level4::createScene, 4},
+    {"LastScreen", [] { return stepAfter(&ScreenManager::onDonut_Level4) && saveScreenPhoto(); },
+     &LastScreen::createScene},
+};
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double timedFrame() {
+    const double start = wallSeconds();
+    Director::get().step(kStep);
+    glFinish();
+    return 1000 * (wallSeconds() - start);
+}
+
+} // namespace
+
+std::span<const ScreenBuild> screenBuilds() {
+    return kBuilds;
+}
+
+bool saveScreenPhoto() {
+    const Size size = Director::get().visibleSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        const auto row = static_cast<int>(p / 4 / static_cast<size_t>(w));
+        rgba[p] = static_cast<uint8_t>(255 * row / h);
+        rgba[p + 1] = 150;
+        rgba[p + 2] = 190;
+        rgba[p + 3] = 255;
+    }
+    return Image(w, h, std::move(rgba))
+        .save(Files::get().writablePath() + LastScreen::kPictureFile, ImageFormat::Jpeg);
+}
+
+BuildCost timeBuild(const ScreenBuild& screen) {
+    BuildCost cost;
+    Director& director = Director::get();
+    // What the screen before asked for is decoded: only this build's pictures count.
+    PictureLoader::get().finishAll();
+    director.setDrawingEnabled(true);
+    picturesRead.clear();
+    recording = true;
+    const double start = wallSeconds();
+    if (screen.step) {
+        indexScene = kScenePastTitle;
+        LevelNumber = screen.step;
+    }
+    auto scene = screen.create();
+    ScreenManager::goToScene(scene);
+    director.step(kStep);
+    glFinish();
+    cost.buildMs = 1000 * (wallSeconds() - start);
+    // Pictures asked for and not drawn yet go on decoding: they are the build's too.
+    PictureLoader::get().finishAll();
+    recording = false;
+    cost.reached = director.runningScene() == scene.get();
+    cost.pictures = static_cast<int>(picturesRead.size());
+    const double decodeStart = wallSeconds();
+    for (const std::string& path : picturesRead)
+        Image::fromFile(path).premultiply();
+    cost.decodeMs = 1000 * (wallSeconds() - decodeStart);
+    return cost;
+}
+
+ArrivalCost timeIconArrivals() {
+    ArrivalCost cost;
+    int stop[2];
+    if (::pipe(stop) != 0)
+        return cost;
+    promoservice::HttpServer server(0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    const promoservice::Catalogue catalogue(base, DK_PACK_DIR);
+    std::thread serving([&] {
+        server.run([&](const promoservice::Request& request) { return catalogue.answer(request.path); },
+                   stop[0]);
+    });
+    const std::string host = promoServiceHost;
+    promoServiceHost = base;
+
+    Director& director = Director::get();
+    director.setDrawingEnabled(true);
+    runFor(kSettle);
+    Scene* title = director.runningScene();
+    if (title && !title->children().empty() && isSplash) {
+        AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
+        auto list = RingAlert_MoreGame::create();
+        title->children().front()->addChild(list, RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
+        std::vector<double> frames;
+        const double limit = wallSeconds() + kArrivalLimitSeconds;
+        bool fed = false;
+        while (list->nextIcon < CallCount && wallSeconds() < limit) {
+            const double ms = timedFrame();
+            // The frame that takes the feed builds the list; the icons come after it.
+            if (fed)
+                frames.push_back(ms);
+            fed = fed || list->panel;
+        }
+        cost.icons = list->nextIcon;
+        cost.reached = cost.icons == CallCount && !frames.empty();
+        cost.frames = static_cast<int>(frames.size());
+        cost.worstMs = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+        cost.medianMs = median(frames);
+        runFor(kSettle);
+        std::vector<double> normal;
+        for (int i = 0; i < kNormalFrames; ++i)
+            normal.push_back(timedFrame());
+        cost.normalMs = median(normal);
+    }
+
+    promoServiceHost = host;
+    const char byte = 0;
+    [[maybe_unused]] ssize_t written = ::write(stop[1], &byte, 1);
+    serving.join();
+    ::close(stop[0]);
+    ::close(stop[1]);
+    return cost;
+}
+
+void printBuilds(std::span<const BuildCost> builds) {
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf(
+        "\nEach screen from the call that builds it to its first frame drawn (wall, GL done), against\n"
+        "decoding and premultiplying the pictures it read, one after another on one thread; best of\n"
+        "3 fresh runs, load average %.2f %.2f %.2f\n\n",
+        load[0], load[1], load[2]);
+    std::printf("| Screen | Build to first frame ms | Decoding alone ms | Ratio | Pictures |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    for (size_t i = 0; i < builds.size() && i < std::size(kBuilds); ++i) {
+        const BuildCost& b = builds[i];
+        if (b.reached)
+            std::printf("| %s | %.1f | %.1f | %.2f | %d |\n", kBuilds[i].name, b.buildMs, b.decodeMs,
+                        b.buildMs / std::max(b.decodeMs, 1e-3), b.pictures);
+    }
+}
+
+void printArrivals(const ArrivalCost& a) {
+    if (!a.reached) {
+        if (a.icons > 0)
+            std::printf("\nThe more-games list took only %d icons\n", a.icons);
+        return;
+    }
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf(
+        "\nThe more-games list over the title while the promotion service sends its %d icons: %d frames,\n"
+        "worst %.2f ms, median %.2f ms, against a normal frame of %.2f ms (worst %.2f x normal);\n"
+        "wall, GL done, load average %.2f %.2f %.2f\n",
+        a.icons, a.frames, a.worstMs, a.medianMs, a.normalMs, a.worstMs / std::max(a.normalMs, 1e-3), load[0],
+        load[1], load[2]);
+}
+
+} // namespace picture_bench
