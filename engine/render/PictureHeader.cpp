@@ -1,5 +1,7 @@
 #include "engine/render/PictureHeader.h"
 
+#include "engine/system/Log.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +10,8 @@
 
 namespace engine {
 namespace {
+
+constexpr const char* kTag = "Picture";
 
 // A PNG's size is in its first 24 bytes; a JPEG's frame header follows its tables and whatever
 // metadata the camera wrote, almost always within this.
@@ -93,6 +97,20 @@ std::optional<PictureSize> pictureSizeOfFile(const std::string& path) {
 bool fitsDecoded(PictureSize size, size_t maxBytes) {
     // Two 32-bit sides multiply within 64 bits; times four might not.
     return size.width > 0 && size.height > 0 && uint64_t{size.width} * size.height <= maxBytes / 4;
+}
+
+std::optional<PictureSize> usableSize(std::optional<PictureSize> size, const std::string& what,
+                                      size_t maxBytes) {
+    if (!size) {
+        log(kTag, "%s is not a PNG or JPEG picture", what.c_str());
+        return std::nullopt;
+    }
+    if (!fitsDecoded(*size, maxBytes)) {
+        log(kTag, "%s has a bad size %u x %u (at most %zu bytes decoded)", what.c_str(), size->width,
+            size->height, maxBytes);
+        return std::nullopt;
+    }
+    return size;
 }
 
 std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path) {

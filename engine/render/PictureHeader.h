@@ -26,6 +26,10 @@ std::optional<PictureSize> pictureSizeOfFile(const std::string& path);
 // What the picture takes decoded fits in `maxBytes` (and it is not empty).
 bool fitsDecoded(PictureSize size, size_t maxBytes);
 
+// `size` when there is one within `maxBytes`; else nothing, and a log line naming `what`.
+std::optional<PictureSize> usableSize(std::optional<PictureSize> size, const std::string& what,
+                                      size_t maxBytes);
+
 // The whole file, read without the asset lookup of Files, so that a thread other than the main
 // one may read it while the search paths change; nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> readPictureFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/render/GlContext.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/system/Log.h"
 
 #include <GLES2/gl2.h>
@@ -65,6 +66,22 @@ void Texture::settle() const {
 bool Texture::opaque() const {
     settle();
     return opaque_;
+}
+
+std::shared_ptr<Texture> Texture::snapshotOf(const std::string& path, size_t maxBytes) {
+    std::optional<std::vector<uint8_t>> read = readPictureFile(path);
+    if (!read) {
+        log(kTag, "picture %s not found", path.c_str());
+        return nullptr;
+    }
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
+    auto size = usableSize(pictureSize(*bytes), path, maxBytes);
+    if (!size)
+        return nullptr;
+    return std::make_shared<Texture>(
+        static_cast<int>(size->width), static_cast<int>(size->height),
+        PictureLoader::get().load(bytes, path, maxBytes),
+        [bytes, path, maxBytes] { return Image::fromBytes(*bytes, path, maxBytes); });
 }
 
 std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {

@@ -6,9 +6,11 @@
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/Vertex.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace engine {
 
@@ -34,6 +36,11 @@ public:
     // A picture whose size its file's header gave and whose pixels `decoding` brings. When they
     // do not come (the data past the header is broken), the texture draws nothing.
     Texture(int width, int height, std::shared_ptr<PendingPicture> decoding, Source source);
+    // A picture file as it is now, outside the texture cache, for a file the game rewrites under
+    // one name (a photograph, a saved poster): its bytes are read at once and decoded on the
+    // picture loader, so a later write cannot change what this texture shows. Null, with a log
+    // line, when the file is missing or its header is no picture's within `maxBytes`.
+    static std::shared_ptr<Texture> snapshotOf(const std::string& path, size_t maxBytes = kMaxPictureBytes);
     // A texture the GL draws into (render targets): straight alpha, rows counted from the bottom.
     // Made at once, so it needs a current context; after a lost context it is made again empty.
     static std::shared_ptr<Texture> createRenderable(int width, int height);

@@ -14,22 +14,6 @@ namespace {
 
 constexpr const char* kTag = "TextureCache";
 
-// The picture's width and height as the texture takes them, or nothing (and a log line) when its
-// header gives none or the picture would decode past `maxBytes`.
-std::optional<std::pair<int, int>> checkedSize(std::optional<PictureSize> size, const std::string& what,
-                                               size_t maxBytes) {
-    if (!size) {
-        log(kTag, "%s is not a PNG or JPEG picture", what.c_str());
-        return std::nullopt;
-    }
-    if (!fitsDecoded(*size, maxBytes)) {
-        log(kTag, "%s has a bad size %u x %u (at most %zu bytes decoded)", what.c_str(), size->width,
-            size->height, maxBytes);
-        return std::nullopt;
-    }
-    return std::pair{static_cast<int>(size->width), static_cast<int>(size->height)};
-}
-
 } // namespace
 
 TextureCache& TextureCache::get() {
@@ -45,11 +29,12 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& path) {
     }
     if (auto it = textures_.find(full); it != textures_.end())
         return it->second;
-    auto size = checkedSize(pictureSizeOfFile(full), full, kMaxPictureBytes);
+    auto size = usableSize(pictureSizeOfFile(full), full, kMaxPictureBytes);
     if (!size)
         return nullptr;
-    auto texture = std::make_shared<Texture>(size->first, size->second, PictureLoader::get().load(full),
-                                             [full] { return Image::fromFile(full); });
+    auto texture =
+        std::make_shared<Texture>(static_cast<int>(size->width), static_cast<int>(size->height),
+                                  PictureLoader::get().load(full), [full] { return Image::fromFile(full); });
     atlas_.place(*texture);
     textures_.emplace(full, texture);
     return texture;
@@ -59,13 +44,14 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& key, std::spa
                                                 size_t maxBytes) {
     if (auto it = textures_.find(key); it != textures_.end())
         return it->second;
-    auto size = checkedSize(pictureSize(bytes), key, maxBytes);
+    auto size = usableSize(pictureSize(bytes), key, maxBytes);
     if (!size)
         return nullptr;
     // The encoded bytes are far smaller than the decoded picture.
     auto encoded = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
     auto texture = std::make_shared<Texture>(
-        size->first, size->second, PictureLoader::get().load(encoded, key, maxBytes),
+        static_cast<int>(size->width), static_cast<int>(size->height),
+        PictureLoader::get().load(encoded, key, maxBytes),
         [encoded, key, maxBytes] { return Image::fromBytes(*encoded, key, maxBytes); });
     atlas_.place(*texture);
     textures_.emplace(key, texture);

@@ -217,11 +217,8 @@ void decodeDownload(const engine::HttpResponse& response, const std::string& url
 
 std::shared_ptr<engine::Texture> savedPicture(const std::string& name) {
     // Read past the texture cache: the file is rewritten under the same name turn after turn.
-    engine::Image image = engine::Image::fromFile(engine::Files::get().writablePath() + name,
-                                                  engine::kMaxDownloadedPictureBytes);
-    if (image.empty())
-        return nullptr;
-    return std::make_shared<engine::Texture>(std::move(image));
+    return engine::Texture::snapshotOf(engine::Files::get().writablePath() + name,
+                                       engine::kMaxDownloadedPictureBytes);
 }
 
 void showPicture(engine::Sprite& sprite, std::shared_ptr<engine::Texture> texture) {

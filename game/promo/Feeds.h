@@ -138,7 +138,8 @@ inline constexpr int kMaxPictureSide = 4096;
 std::shared_ptr<engine::Texture> pictureFromResponse(const engine::HttpResponse& response,
                                                      DecodedPicture& picture, const std::string& url,
                                                      size_t maxBytes = engine::kMaxDownloadedPictureBytes);
-// A picture saved in the writable folder; null when it is missing or does not decode.
+// A picture saved in the writable folder, decoded off the main thread; null when it is missing
+// or its header is no picture's (a file broken past its header draws nothing).
 std::shared_ptr<engine::Texture> savedPicture(const std::string& name);
 // Gives the sprite a new picture drawn in the frame of the old one, so that a download of any
 // size takes the default picture's place (and its hit area and its children's places).

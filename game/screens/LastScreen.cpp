@@ -121,12 +121,11 @@ void LastScreen::addFrame() {
 }
 
 std::shared_ptr<Texture> LastScreen::loadPhotograph() {
-    Image image = Image::fromFile(Files::get().writablePath() + kPictureFile);
-    if (image.empty()) {
+    // Decoded off the main thread while the screen builds; the next photograph overwrites the file.
+    auto photograph = Texture::snapshotOf(Files::get().writablePath() + kPictureFile);
+    if (!photograph)
         log(kLogTag, "no photograph in %s: the frame stays empty", kPictureFile);
-        return nullptr;
-    }
-    return std::make_shared<Texture>(std::move(image));
+    return photograph;
 }
 
 void LastScreen::addMenuItem() {

@@ -151,8 +151,9 @@ TEST_F(PictureLoaderTest, DecodeLimitsHoldOnTheLoaderThreads) {
         std::string error;
         Image image = pending->take(error);
         EXPECT_EQ(!image.empty(), c.decodes) << c.name;
-        if (!c.decodes)
+        if (!c.decodes) {
             EXPECT_NE(error.find("bad size"), std::string::npos) << c.name << ": " << error;
+        }
     }
 }
 

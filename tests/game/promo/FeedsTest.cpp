@@ -211,8 +211,9 @@ TEST_F(FeedsTest, DownloadsAreDecodedWithinTheDownloadLimit) {
         EXPECT_EQ(!decoded.image.empty(), c.decoded);
         EXPECT_EQ(decoded.encoded != nullptr, c.decoded);
         EXPECT_NE(decoded.error.find(c.error), std::string::npos) << decoded.error;
-        if (c.decoded)
+        if (c.decoded) {
             EXPECT_TRUE(decoded.image.premultiplied());
+        }
     }
 }
 

@@ -184,12 +184,15 @@ TEST_F(LastScreenTest, AMissingOrBrokenPhotographLeavesTheFrameWithoutAPicture) 
         const char* name;
         bool present;
         std::string bytes;
+        // Its header is sound: the photograph keeps a texture of the header's size, whose pixels
+        // never come (it decodes off the main thread), and it draws nothing.
+        bool headerOnly = false;
     };
     const Case cases[] = {
         {"missing", false, ""},
         {"empty", true, ""},
         {"not a picture", true, "this is no JPEG"},
-        {"cut short", true, whole.substr(0, whole.size() / 3)},
+        {"cut short", true, whole.substr(0, whole.size() / 3), true},
     };
     useSize(192, 256);
     enableDrawing();
@@ -202,7 +205,12 @@ TEST_F(LastScreenTest, AMissingOrBrokenPhotographLeavesTheFrameWithoutAPicture) 
 
         LastScreen* s = open();
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->photo->texture(), nullptr);
+        if (c.headerOnly) {
+            ASSERT_NE(s->photo->texture(), nullptr);
+            EXPECT_EQ(s->photo->texture()->size(), engine::Size(192, 256));
+        } else {
+            EXPECT_EQ(s->photo->texture(), nullptr);
+        }
         EXPECT_EQ(s->photo->contentSize(), s->frame->contentSize()) << "the title keeps its place";
         runFor(0.6);
         // The window shows the background as it is without the frame.
