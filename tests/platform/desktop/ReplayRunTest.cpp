@@ -46,8 +46,9 @@ protected:
 
     // Exit status, or -1 when it did not end normally; output and errors go to output(). The
     // gallery is a folder of the test's own.
-    static int run(std::vector<std::string> args) {
+    static int run(std::vector<std::string> args, std::vector<std::string> wrapper = {}) {
         args.insert(args.begin(), DK_PROGRAM);
+        args.insert(args.begin(), wrapper.begin(), wrapper.end());
         args.insert(args.end(), {"--assets", DK_PACK_DIR});
         const int out =
             ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -126,6 +127,34 @@ TEST_F(ReplayRun, ACutRecordingPlaysUpToWhereItStops) {
         ASSERT_GT(shown.size(), 0u);
         EXPECT_TRUE(shown == readFile(folder_ + "whole.png"));
     }
+}
+
+// In the window every step is as long as its frame took: the replay takes the recorded lengths,
+// not its own, and no hand of its own, and shows the very same window.
+TEST_F(ReplayRun, AWindowPlayReplaysInTheWindowAsItWasSeen) {
+    const std::string xvfb = "/usr/bin/xvfb-run";
+    if (!fs::exists(xvfb))
+        GTEST_SKIP() << "no xvfb-run here (tools/install-deps.sh installs it)";
+    writeFile(folder_ + "script.txt", "at 0.5 tap 384 600\nat 1 drag 100 100 300 300 0.5\nat 2 back\n");
+    const std::string played = folder_ + "window.txt";
+    // SDL's video drivers keep some memory past SDL_Quit: the leak check is for the headless runs.
+    const std::vector<std::string> window = {xvfb, "-a", "env", "ASAN_OPTIONS=detect_leaks=0"};
+    ASSERT_EQ(
+        run({"--size", kSize, "--zoom", "1", "--seconds", "3", "--script", folder_ + "script.txt", "--record",
+             played, "--screenshot", folder_ + "window-played.png", "--data", folder_ + "window-played"},
+            window),
+        0)
+        << output();
+    // The zoom is the viewer's own: the same one shows the same pixels.
+    ASSERT_EQ(run({"--replay", played, "--zoom", "1", "--screenshot", folder_ + "window-replayed.png",
+                   "--data", folder_ + "window-replayed"},
+                  window),
+              0)
+        << output();
+    EXPECT_NE(output().find("the window's mouse and keys are ignored"), std::string::npos) << output();
+    const std::string shown = readFile(folder_ + "window-played.png");
+    ASSERT_GT(shown.size(), 0u);
+    EXPECT_TRUE(readFile(folder_ + "window-replayed.png") == shown);
 }
 
 TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
