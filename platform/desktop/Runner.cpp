@@ -49,6 +49,8 @@ namespace {
 
 constexpr const char* kTag = "desktop";
 constexpr const char* kTitle = "Donut Kitchen";
+// The window's title says so while its mouse is ignored.
+constexpr const char* kReplayTitle = "Donut Kitchen - replaying (the mouse is ignored)";
 constexpr const char* kAppFolder = "donut-kitchen";
 constexpr const char* kIcon = "donut-kitchen-icon.png";
 constexpr double kHeadlessStep = 1.0 / 60;
@@ -210,7 +212,8 @@ bool openSurface(const DesktopOptions& o, std::unique_ptr<HeadlessGl>& gl, SdlWi
         return true;
     }
     std::string error;
-    auto made = SdlWindow::create(kTitle, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes(), error);
+    const char* title = o.replayFile.empty() ? kTitle : kReplayTitle;
+    auto made = SdlWindow::create(title, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes(), error);
     if (!made) {
         std::fprintf(stderr, "%s: %s; play with --headless, or where there is a display\n", kAppFolder,
                      error.c_str());
