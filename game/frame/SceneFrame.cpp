@@ -260,14 +260,7 @@ void SceneFrame::onHome(MenuItemImage*) {
 void SceneFrame::onMoreGame(MenuItemImage*) {
     run(moreGameButton, sequence(scaleTo(0.2, 1.05f * scaleMin), scaleTo(0.2, scaleMin)));
     audio().playEffect(kClick);
-    // The list needs the feed the title screen's more-games button loads; without it, the store.
-    if (!AdmobHelper::isInternetConnected() || !isLoadMoreGames) {
-        AdmobHelper::showMoreApps(developerPageLink);
-        return;
-    }
-    TouchStatus(false);
-    AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
-    addChild(RingAlert_MoreGame::create(), RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
+    RingAlert_MoreGame::openPastTitle(this, [this] { TouchStatus(false); });
 }
 
 void SceneFrame::onNextLevel(MenuItemImage*) {

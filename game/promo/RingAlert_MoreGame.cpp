@@ -13,6 +13,7 @@
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/ScrollView.h"
 #include "game/app/AdmobHelper.h"
+#include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/promo/Feeds.h"
 #include "game/promo/Layout.h"
@@ -54,6 +55,17 @@ std::string shownName(const std::string& name) {
 
 std::shared_ptr<RingAlert_MoreGame> RingAlert_MoreGame::create() {
     return makeLayer<RingAlert_MoreGame>();
+}
+
+RingAlert_MoreGame* RingAlert_MoreGame::openPastTitle(engine::Node* screen,
+                                                      const std::function<void()>& touchOff) {
+    if (!AdmobHelper::isInternetConnected() || !isLoadMoreGames) {
+        AdmobHelper::showMoreApps(developerPageLink);
+        return nullptr;
+    }
+    touchOff();
+    AlertIndex_MoreGame = kVariant;
+    return screen->addChild(create(), kZOrder, kTag);
 }
 
 void RingAlert_MoreGame::init() {

@@ -5,6 +5,7 @@
 #include "game/app/DesignSpace.h"
 #include "game/app/ScreenFactory.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ public:
 
     // Builds the list for the current AlertIndex_MoreGame.
     static std::shared_ptr<RingAlert_MoreGame> create();
+    // The more-games button of a screen past the title. The list needs the feed that the title
+    // screen's more-games button loads: offline or without it, the developer's store page opens
+    // instead. Otherwise `touchOff` runs and the list is laid over `screen`; null when it went to
+    // the store.
+    static RingAlert_MoreGame* openPastTitle(engine::Node* screen, const std::function<void()>& touchOff);
 
     // A box: opens the store link of its game.
     void onwebMoreApp(engine::ImageButton* sender);

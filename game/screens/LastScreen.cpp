@@ -193,14 +193,7 @@ void LastScreen::pulse(Node* node, float factor) {
 void LastScreen::onMoreGame(MenuItemImage*) {
     pulse(moreGamesButton, kMoreGamesFactor);
     audio().playEffect(kClick);
-    // The list needs the feed the title screen's more-games button loads; without it, the store.
-    if (!AdmobHelper::isInternetConnected() || !isLoadMoreGames) {
-        AdmobHelper::showMoreApps(developerPageLink);
-        return;
-    }
-    TouchStatus(false);
-    AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
-    addChild(RingAlert_MoreGame::create(), RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
+    RingAlert_MoreGame::openPastTitle(this, [this] { TouchStatus(false); });
 }
 
 void LastScreen::onHome(MenuItemImage*) {
