@@ -1,6 +1,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "tests/support/SceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,12 @@ using namespace engine;
 
 namespace {
 
-struct ActionsTest : ::testing::Test {
+// One node in the running scene for the actions to act on.
+struct ActionsTest : testsupport::SceneTest {
     void SetUp() override {
-        Director::get().reset();
-        scene = Scene::create();
-        Director::get().runWithScene(scene);
+        SceneTest::SetUp();
         node = scene->addChild(Node::create());
     }
-    void TearDown() override { Director::get().reset(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            Director::get().step(1.0 / 60);
-    }
-    std::shared_ptr<Scene> scene;
     Node* node;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "tests/support/SceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,7 @@ using namespace engine;
 
 namespace {
 
-struct NodeTest : ::testing::Test {
-    void SetUp() override {
-        Director::get().reset();
-        Director::get().setVisibleSize({768, 1024});
-        scene = Scene::create();
-        Director::get().runWithScene(scene);
-    }
-    void TearDown() override { Director::get().reset(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            Director::get().step(1.0 / 60);
-    }
-    std::shared_ptr<Scene> scene;
-};
+using NodeTest = testsupport::SceneTest;
 
 void expectNear(Vec2 a, Vec2 b) {
     EXPECT_NEAR(a.x, b.x, 1e-3);

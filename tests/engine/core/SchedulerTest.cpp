@@ -1,5 +1,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "tests/support/SceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,16 @@ using namespace engine;
 
 namespace {
 
-struct SchedulerTest : ::testing::Test {
+// One node in the running scene to schedule callbacks on.
+struct SchedulerTest : testsupport::SceneTest {
     void SetUp() override {
-        Director::get().reset();
-        scene = Scene::create();
-        Director::get().runWithScene(scene);
+        SceneTest::SetUp();
         node = scene->addChild(Node::create());
     }
-    void TearDown() override { Director::get().reset(); }
     void seconds(double s) {
         for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i)
             Director::get().step(1.0 / 60);
     }
-    std::shared_ptr<Scene> scene;
     Node* node;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "tests/support/SceneTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,14 @@ using namespace engine;
 
 namespace {
 
-struct InputTest : ::testing::Test {
+struct InputTest : testsupport::SceneTest {
     void SetUp() override {
-        Director::get().reset();
-        Director::get().setVisibleSize({768, 1024});
         EventDispatcher::get().removeAllListeners();
-        scene = Scene::create();
-        Director::get().runWithScene(scene);
+        SceneTest::SetUp();
     }
     void TearDown() override {
         EventDispatcher::get().removeAllListeners();
-        Director::get().reset();
+        SceneTest::TearDown();
     }
     void step() { Director::get().step(1.0 / 60); }
     std::shared_ptr<TouchAllAtOnceListener> recorder(Node* node, const std::string& name) {
@@ -32,7 +30,6 @@ struct InputTest : ::testing::Test {
         EventDispatcher::get().addListener(l, node);
         return l;
     }
-    std::shared_ptr<Scene> scene;
     std::string log;
 };
 
