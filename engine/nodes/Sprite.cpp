@@ -4,9 +4,17 @@
 #include "engine/render/TextureCache.h"
 #include "engine/render/Vertex.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace engine {
+namespace {
+
+// How far beyond a texel linear filtering may carry it, in texels, with room to spare.
+constexpr int kFilterReach = 1;
+
+} // namespace
 
 std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
     return std::make_shared<Sprite>(TextureCache::get().addImage(file));
@@ -44,21 +52,56 @@ BlendFunc Sprite::blendFunc() const {
 void Sprite::draw(Renderer& renderer, const Affine& world, float opacity) {
     if (!texture_ || texture_->empty() || rect_.size.width <= 0 || rect_.size.height <= 0)
         return;
-    const float w = static_cast<float>(texture_->width());
-    const float h = static_cast<float>(texture_->height());
-    float left = rect_.minX() / w, right = rect_.maxX() / w;
+    const BlendFunc blend = blendFunc();
+    const Rect part = shownPart(blend);
+    if (part.size.width <= 0 || part.size.height <= 0)
+        return;
+    const Size s = contentSize();
+    Quad quad = Quad::make(world,
+                           {part.minX() * s.width, part.minY() * s.height, part.size.width * s.width,
+                            part.size.height * s.height},
+                           textureCoordinate({part.minX(), part.minY()}),
+                           textureCoordinate({part.maxX(), part.maxY()}),
+                           vertexColor(color(), opacity, texture_->premultipliedAlpha()));
+    renderer.submitQuad(globalZOrder(), *texture_, quad, blend, mask_);
+}
+
+Rect Sprite::shownPart(BlendFunc blend) const {
+    const Rect all{0, 0, 1, 1};
+    if (!texture_->premultipliedAlpha() || !keepsDestinationUnderNothing(blend))
+        return all;
+    const TexelBox box = texture_->visibleBox();
+    if (box.x == 0 && box.y == 0 && box.width == texture_->width() && box.height == texture_->height())
+        return all;
+    // Linear filtering reads half a texel beyond the box; one texel more keeps every pixel that
+    // reads a visible texel.
+    const float left = std::max(rect_.minX(), static_cast<float>(box.x - kFilterReach));
+    const float right = std::min(rect_.maxX(), static_cast<float>(box.x + box.width + kFilterReach));
+    const float top = std::max(rect_.minY(), static_cast<float>(box.y - kFilterReach));
+    const float bottom = std::min(rect_.maxY(), static_cast<float>(box.y + box.height + kFilterReach));
+    if (box.empty() || left >= right || top >= bottom)
+        return {};
+    // As fractions of the rect: x from its left, y from its top.
+    float x0 = (left - rect_.minX()) / rect_.size.width, x1 = (right - rect_.minX()) / rect_.size.width;
+    float y0 = (top - rect_.minY()) / rect_.size.height, y1 = (bottom - rect_.minY()) / rect_.size.height;
+    if (flipX_)
+        std::tie(x0, x1) = std::pair(1 - x1, 1 - x0);
+    // The content's y runs upwards, the rect's downwards, unless flipped.
+    if (!flipY_)
+        std::tie(y0, y1) = std::pair(1 - y1, 1 - y0);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Vec2 Sprite::textureCoordinate(Vec2 at) const {
+    const float tx = flipX_ ? 1 - at.x : at.x;
+    const float ty = flipY_ ? at.y : 1 - at.y;
     // The rect counts from the picture's top; a picture's v does too, a drawn texture's counts
     // from the bottom.
-    float top = rect_.minY() / h, bottom = rect_.maxY() / h;
+    float u = (rect_.minX() + tx * rect_.size.width) / static_cast<float>(texture_->width());
+    float v = (rect_.minY() + ty * rect_.size.height) / static_cast<float>(texture_->height());
     if (texture_->rowsFromBottom())
-        top = 1 - top, bottom = 1 - bottom;
-    if (flipX_)
-        std::swap(left, right);
-    if (flipY_)
-        std::swap(top, bottom);
-    Quad quad = Quad::make(world, {0, 0, contentSize().width, contentSize().height}, {left, bottom},
-                           {right, top}, vertexColor(color(), opacity, texture_->premultipliedAlpha()));
-    renderer.submitQuad(globalZOrder(), *texture_, quad, blendFunc(), mask_);
+        v = 1 - v;
+    return {u, v};
 }
 
 } // namespace engine

@@ -21,6 +21,12 @@ inline constexpr BlendFunc kBlendNone{GL_ONE, GL_ZERO};
 // Drawing takes away the destination's coverage where the source is opaque: rubbing, bites.
 inline constexpr BlendFunc kBlendErase{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
 
+// A source of all zeros (a wholly transparent premultiplied pixel, whatever its tint) leaves the
+// destination as it was: such pixels need not be drawn at all.
+constexpr bool keepsDestinationUnderNothing(BlendFunc blend) {
+    return blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA || blend.dst == GL_ONE_MINUS_SRC_COLOR;
+}
+
 // Which channels a draw may write.
 struct ColorMask {
     bool r = true, g = true, b = true, a = true;

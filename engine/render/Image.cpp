@@ -255,10 +255,46 @@ bool Image::opaque() const {
     return alpha_ == Alpha::Opaque;
 }
 
+TexelBox Image::visibleBox() const {
+    if (visible_)
+        return *visible_;
+    auto shows = [this](int x, int y) { return pixels_[(static_cast<size_t>(y) * width_ + x) * 4 + 3] != 0; };
+    auto rowShows = [&](int y) {
+        for (int x = 0; x < width_; ++x)
+            if (shows(x, y))
+                return true;
+        return false;
+    };
+    TexelBox box;
+    int top = 0, bottom = height_ - 1;
+    while (top <= bottom && !rowShows(top))
+        ++top;
+    if (top <= bottom) {
+        while (!rowShows(bottom))
+            --bottom;
+        auto columnShows = [&](int x) {
+            for (int y = top; y <= bottom; ++y)
+                if (shows(x, y))
+                    return true;
+            return false;
+        };
+        int left = 0, right = width_ - 1;
+        while (!columnShows(left))
+            ++left;
+        while (!columnShows(right))
+            --right;
+        box = {left, top, right - left + 1, bottom - top + 1};
+    }
+    visible_ = box;
+    return box;
+}
+
 void Image::premultiply() {
     if (premultiplied_)
         return;
     premultiplied_ = true;
+    // Found here as well, on the decoding thread, so that the main thread only reads it.
+    visibleBox();
     // An opaque picture's colour is already its colour times its alpha.
     if (opaque())
         return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,13 @@
 namespace engine {
 
 enum class ImageFormat { Png, Jpeg };
+
+// A box of a picture's pixels, counted from its top-left corner.
+struct TexelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    constexpr bool operator==(const TexelBox&) const = default;
+};
 
 // The most bytes a decoded picture may take, checked from its header before anything is
 // decoded: a few hundred bytes of file can claim gigabytes. Pictures of the asset pack may be
@@ -41,13 +49,16 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    // Writing through it after opaque() or premultiply() leaves what they found stale.
+    // Writing through it after opaque(), visibleBox() or premultiply() leaves what they found stale.
     std::vector<uint8_t>& pixels() { return pixels_; }
     // (x, y) from the top-left corner; no bounds check beyond an assertion.
     std::array<uint8_t, 4> pixel(int x, int y) const;
 
     // Every alpha is 255 (not for an empty image); counted once, then remembered.
     bool opaque() const;
+    // The smallest box holding every pixel whose alpha is not 0: nothing outside it shows. Empty
+    // when nothing shows. Found once (from the edges inwards), then remembered.
+    TexelBox visibleBox() const;
     // Multiplies each colour by its alpha, once, as textures are drawn; a decoder thread does it
     // so that the main thread only uploads. Straight alpha until then.
     void premultiply();
@@ -64,6 +75,7 @@ private:
     std::vector<uint8_t> pixels_;
     enum class Alpha : uint8_t { Unknown, Opaque, Translucent };
     mutable Alpha alpha_ = Alpha::Unknown;
+    mutable std::optional<TexelBox> visible_;
     bool premultiplied_ = false;
 };
 

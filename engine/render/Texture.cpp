@@ -35,8 +35,8 @@ GLuint makeTexture(int width, int height, const void* rgba) {
 } // namespace
 
 Texture::Texture(Image image, Source source)
-    : width_(image.width()), height_(image.height()), opaque_(image.opaque()), pending_(std::move(image)),
-      source_(std::move(source)) {
+    : width_(image.width()), height_(image.height()), opaque_(image.opaque()), visible_(image.visibleBox()),
+      pending_(std::move(image)), source_(std::move(source)) {
     bytesOfLoneTextures += bytesOf(width_, height_);
 }
 
@@ -60,6 +60,7 @@ void Texture::settle() const {
         return;
     }
     opaque_ = image.opaque();
+    visible_ = image.visibleBox();
     pending_ = std::move(image);
 }
 
@@ -84,12 +85,18 @@ std::shared_ptr<Texture> Texture::snapshotOf(const std::string& path, size_t max
         [bytes, path, maxBytes] { return Image::fromBytes(*bytes, path, maxBytes); });
 }
 
+TexelBox Texture::visibleBox() const {
+    settle();
+    return visible_;
+}
+
 std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     std::shared_ptr<Texture> t(new Texture);
     t->width_ = width;
     t->height_ = height;
     t->premultiplied_ = false;
     t->fromBottom_ = true;
+    t->visible_ = {0, 0, width, height};
     t->name_ = makeTexture(width, height, nullptr);
     t->generation_ = glContextGeneration();
     bytesOfLoneTextures += bytesOf(width, height);
@@ -115,6 +122,9 @@ void Texture::replace(Image image) {
     // A decode still under way would bring the older picture.
     decoding_.reset();
     opaque_ = image.opaque();
+    // Counted as all of it: a page of glyphs is replaced as it grows, and a search of its empty
+    // part each time would cost more than what it saves.
+    visible_ = {0, 0, width_, height_};
     pending_ = std::move(image);
 }
 

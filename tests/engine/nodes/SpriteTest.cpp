@@ -4,8 +4,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Vertex.h"
 
 #include <fstream>
+#include <utility>
 
 using engine::Rect;
 using engine::Size;
@@ -96,6 +100,140 @@ TEST_F(SpriteTest, ATextureRectShowsThatPartOfThePicture) {
         EXPECT_TRUE(near(screenPixel(shot, right + 1, 12), kBlack));
         EXPECT_TRUE(near(screenPixel(shot, 12, top + 1), kBlack));
         engine::Director::get().reset();
+    }
+}
+
+// A sprite drawn as the whole of its rect, margins and all: what a trimmed sprite must match.
+class WholeSprite : public Sprite {
+public:
+    using Sprite::Sprite;
+    void draw(engine::Renderer& renderer, const engine::Affine& world, float opacity) override {
+        const engine::Texture& t = *texture();
+        const Rect r = textureRect();
+        float left = r.minX() / t.width(), right = r.maxX() / t.width();
+        float top = r.minY() / t.height(), bottom = r.maxY() / t.height();
+        if (isFlippedX())
+            std::swap(left, right);
+        if (isFlippedY())
+            std::swap(top, bottom);
+        renderer.submitQuad(globalZOrder(), t,
+                            engine::Quad::make(world, {0, 0, contentSize().width, contentSize().height},
+                                               {left, bottom}, {right, top},
+                                               engine::vertexColor(color(), opacity, true)),
+                            blendFunc(), colorMask());
+    }
+};
+
+// 24 x 20 with a transparent margin around a 10 x 9 block whose colours run across it and
+// whose rim is half transparent; `blank` leaves nothing visible at all.
+engine::Image marginPicture(bool blank) {
+    std::vector<uint8_t> p;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool inside = !blank && x >= 6 && x < 16 && y >= 5 && y < 14;
+            const bool rim = x == 6 || x == 15 || y == 5 || y == 13;
+            const uint8_t a = !inside ? 0 : rim ? 128 : 255;
+            p.insert(p.end(), {static_cast<uint8_t>(20 * x), static_cast<uint8_t>(12 * y), 200, a});
+        }
+    return engine::Image(24, 20, std::move(p));
+}
+
+// Leaving out a picture's transparent margins must not change a pixel, however the sprite is
+// placed, cut or blended, and must fill less where it leaves something out.
+TEST_F(SpriteTest, APictureTransparentMarginsAreLeftOutWithoutChangingAPixel) {
+    useSize(64, 64);
+    enableDrawing();
+    auto picture = std::make_shared<engine::Texture>(marginPicture(false));
+    auto blank = std::make_shared<engine::Texture>(marginPicture(true));
+    auto ground =
+        std::make_shared<engine::Texture>(engine::Image(1, 1, std::vector<uint8_t>{90, 140, 60, 255}));
+    struct Case {
+        const char* name;
+        engine::Vec2 at;
+        float scale, rotation;
+        bool flipX, flipY;
+        Rect rect; // empty: the whole picture
+        engine::BlendFunc blend;
+        bool blankPicture;
+        bool leavesOut; // fills fewer pixels than the whole rect
+    } cases[] = {
+        {"on whole pixels", {32, 32}, 1, 0, false, false, {}, engine::kBlendPremultiplied, false, true},
+        {"between pixels, enlarged",
+         {31.5f, 30.25f},
+         1.5f,
+         0,
+         false,
+         false,
+         {},
+         engine::kBlendPremultiplied,
+         false,
+         true},
+        {"turned and enlarged",
+         {32, 32},
+         2.25f,
+         30,
+         false,
+         false,
+         {},
+         engine::kBlendPremultiplied,
+         false,
+         true},
+        {"flipped both ways, shrunk",
+         {30.7f, 33.1f},
+         0.6f,
+         0,
+         true,
+         true,
+         {},
+         engine::kBlendPremultiplied,
+         false,
+         true},
+        {"a rect cutting the block",
+         {32, 32},
+         2,
+         0,
+         false,
+         false,
+         {10, 2, 12, 9},
+         engine::kBlendPremultiplied,
+         false,
+         true},
+        {"added light", {32.4f, 32}, 1.75f, 10, true, false, {}, {GL_ONE, GL_ONE}, false, true},
+        {"erasing", {32, 32}, 2, 0, false, false, {}, engine::kBlendErase, false, true},
+        {"replacing what is under it", {32, 32}, 1.5f, 0, false, false, {}, {GL_ONE, GL_ZERO}, false, false},
+        {"nothing visible", {32, 32}, 2, 0, false, false, {}, engine::kBlendPremultiplied, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](std::shared_ptr<Sprite> sprite) {
+            auto scene = engine::Scene::create();
+            Sprite* under = scene->addChild(Sprite::createWithTexture(ground));
+            under->setScale(64);
+            under->setPosition(32, 32);
+            Sprite* s = scene->addChild(std::move(sprite));
+            if (c.rect.size.width > 0)
+                s->setTextureRect(c.rect);
+            s->setPosition(c.at);
+            s->setScale(c.scale);
+            s->setRotation(c.rotation);
+            s->setFlippedX(c.flipX);
+            s->setFlippedY(c.flipY);
+            s->setBlendFunc(c.blend);
+            engine::Director::get().runWithScene(scene);
+            const double before = engine::Renderer::active()->fillStats().blendedPixels;
+            frames(1);
+            const double filled = engine::Renderer::active()->fillStats().blendedPixels - before;
+            engine::Director::get().reset();
+            return std::pair(screen(), filled);
+        };
+        const auto& texture = c.blankPicture ? blank : picture;
+        auto [trimmed, trimmedFill] = draw(std::make_shared<Sprite>(texture));
+        auto [whole, wholeFill] = draw(std::make_shared<WholeSprite>(texture));
+        EXPECT_EQ(trimmed.pixels(), whole.pixels());
+        if (c.leavesOut)
+            EXPECT_LT(trimmedFill, wholeFill);
+        else
+            EXPECT_EQ(trimmedFill, wholeFill);
     }
 }
 

@@ -192,4 +192,36 @@ TEST(ImageBadInput, EmptyImageDoesNotEncodeOrSave) {
     EXPECT_TRUE(Image(2, 2, {1, 2, 3}).empty()) << "pixel bytes that do not match the size";
 }
 
+// The box is found from the edges inwards: a visible pixel on any edge or corner, or alone in
+// the middle, must bound it exactly.
+TEST(ImageVisibleBox, HoldsEveryPixelNotWhollyTransparentAndNoMore) {
+    constexpr int kW = 5, kH = 4;
+    struct Visible {
+        int x, y;
+        uint8_t alpha;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Visible> visible;
+        engine::TexelBox box;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"top-left corner", {{0, 0, 255}}, {0, 0, 1, 1}},
+        {"bottom-right corner", {{4, 3, 255}}, {4, 3, 1, 1}},
+        {"top-right and bottom-left", {{4, 0, 9}, {0, 3, 9}}, {0, 0, 5, 4}},
+        {"alone in the middle, barely", {{2, 1, 1}}, {2, 1, 1, 1}},
+        {"a column and a row apart", {{1, 1, 200}, {3, 2, 200}}, {1, 1, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba(kW * kH * 4, 0);
+        for (const Visible& v : c.visible)
+            rgba[(v.y * kW + v.x) * 4 + 3] = v.alpha;
+        EXPECT_EQ(engine::Image(kW, kH, rgba).visibleBox(), c.box);
+    }
+    EXPECT_EQ(engine::Image(kW, kH, std::vector<uint8_t>(kW * kH * 4, 255)).visibleBox(),
+              (engine::TexelBox{0, 0, kW, kH}));
+    EXPECT_TRUE(engine::Image().visibleBox().empty());
+}
+
 } // namespace
