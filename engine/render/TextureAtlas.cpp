@@ -191,7 +191,7 @@ void TextureAtlas::repack() {
     const std::shared_ptr<AtlasPage> open = open_.lock();
     for (const std::weak_ptr<AtlasPage>& weak : std::vector(pages_)) {
         std::shared_ptr<AtlasPage> page = weak.lock();
-        if (!page || page == open || page->heldTexels() * 100 >= page->packedTexels() * kRepackBelowPercent)
+        if (!page || page == open || page->heldTexels() == page->packedTexels())
             continue;
         // Each survivor keeps the old page alive until it has moved, so the copy can read it.
         for (Texture* texture : std::vector(page->regions()))

@@ -21,9 +21,6 @@ constexpr int kMaxAtlasPictureSide = 512;
 constexpr int kAtlasPadding = 2;
 // The smallest height a page's GL texture is made with; it doubles from there.
 constexpr int kAtlasMinPageHeight = 256;
-// A page kept by fewer held pixels than this share of what was packed into it hands its
-// survivors to the open page and goes.
-constexpr int kRepackBelowPercent = 25;
 
 // Where a picture lies on its page, in texels, without its padding.
 struct AtlasRect {
@@ -93,7 +90,8 @@ public:
     bool place(Texture& texture);
     // Pictures placed from now on start a new page.
     void seal();
-    // Moves the pictures still held on mostly emptied pages to the open page, so those pages go.
+    // Moves the pictures still held on pages that have lost any (all but the open page) to the
+    // open page, so those pages go: after a navigation only what both screens show survives.
     void repack();
 
     // Pages alive, and the bytes of their GL textures.

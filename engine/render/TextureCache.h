@@ -37,7 +37,7 @@ public:
     std::shared_ptr<Texture> textureForKey(const std::string& key) const;
 
     // Drops the textures no node holds any more (the cache is their only owner), then moves the
-    // pictures still held on pages that have mostly emptied to the open page, so those pages go.
+    // pictures still held on pages that have lost any to the open page, so those pages go.
     void removeUnusedTextures();
     // Pictures asked for from now on start pages of their own: a screen about to be built does
     // not fill the pages of the screen it replaces (those go once that screen has gone).
