@@ -2,7 +2,9 @@
 
 #include "engine/core/Director.h"
 #include "platform/desktop/Options.h"
+#include "platform/desktop/RecordingCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -52,43 +54,6 @@ bool isKeyPhase(Phase p) {
     return p == Phase::KeyDown || p == Phase::KeyUp;
 }
 
-// '%', spaces and control bytes as %XX, so a key is one word and a text stays on its line.
-std::string escape(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '%' || c <= ' ' || c == 0x7f) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> unescape(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < ' ' || c == 0x7f)
-            return std::nullopt;
-        if (c != '%') {
-            out += static_cast<char>(c);
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (ec != std::errc() || ptr != text.data() + i + 3)
-            return std::nullopt;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
-}
-
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
     size_t start = 0;
@@ -130,6 +95,7 @@ public:
 private:
     bool firstLine(int n, const std::vector<std::string_view>& w);
     bool setting(int n, std::string_view line);
+    bool file(int n, const std::vector<std::string_view>& w);
     bool input(int n, const std::vector<std::string_view>& w);
 
     const std::string& name_;
@@ -203,6 +169,28 @@ bool Parser::setting(int n, std::string_view line) {
     return true;
 }
 
+bool Parser::file(int n, const std::vector<std::string_view>& w) {
+    if (w.size() != 3 || w[2].empty() || w[2].size() > kMaxFileChunk)
+        return fail(n, "expected \"file NAME BASE64\" with at most " + std::to_string(kMaxFileChunk) +
+                           " characters of base64");
+    if (!isPlainFileName(w[1]))
+        return fail(n, "\"" + std::string(w[1].substr(0, 80)) +
+                           "\" is no file name of the data folder (letters, digits, '_', '-', '.')");
+    std::optional<std::vector<uint8_t>> bytes = base64Decode(w[2]);
+    if (!bytes)
+        return fail(n, "the file " + std::string(w[1]) + " is not in base64 here");
+    auto& files = result_.recording.header.files;
+    // A file's lines follow each other: a name that comes back later is a second file of that name.
+    if (files.empty() || files.back().name != w[1]) {
+        for (const RecordedFile& f : files)
+            if (f.name == w[1])
+                return fail(n, "the file " + f.name + " a second time");
+        files.push_back({std::string(w[1]), {}});
+    }
+    files.back().bytes.insert(files.back().bytes.end(), bytes->begin(), bytes->end());
+    return true;
+}
+
 bool Parser::input(int n, const std::vector<std::string_view>& w) {
     RecordedLine out;
     out.kind = RecordedLine::Kind::Input;
@@ -243,6 +231,8 @@ bool Parser::body(int n, std::string_view line) {
     const std::vector<std::string_view> w = words(line);
     if (w[0] == "setting")
         return r.lines.empty() ? setting(n, line) : fail(n, "a setting after the play began");
+    if (w[0] == "file")
+        return r.lines.empty() ? file(n, w) : fail(n, "a file after the play began");
     if (w[0] == "touch" || w[0] == "key")
         return input(n, w);
     if (w[0] == "step") {
@@ -321,6 +311,12 @@ std::string formatHeader(const RecordingHeader& h) {
         else
             out += "setting text " + escape(key) + " " + escape(text) + "\n";
     }
+    // Whole groups of three bytes a line, so that each line is base64 of its own.
+    constexpr size_t kBytesALine = kMaxFileChunk / 4 * 3;
+    for (const RecordedFile& f : h.files)
+        for (size_t at = 0; at < f.bytes.size(); at += kBytesALine)
+            out += "file " + f.name + " " +
+                   base64Encode(f.bytes.data() + at, std::min(kBytesALine, f.bytes.size() - at)) + "\n";
     return out;
 }
 

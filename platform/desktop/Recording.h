@@ -21,6 +21,8 @@ namespace platform {
 //   debug 0
 //   setting int isSound 1                    every saved setting as the run began
 //   setting text someKey some%20text         (keys and texts %-escaped: '%', spaces, controls)
+//   file webPoster1.png iVBORw0KGgo...       a file of the data folder the play reads, in base64,
+//                                              split over lines of the same name
 //   touch began 0 384.5 512                  input as the engine received it: touch ID X Y in
 //   touch moved 0 390 500                      view points (from the top-left), or a key
 //   key released back
@@ -31,6 +33,13 @@ namespace platform {
 //
 // A file cut short (the program killed) ends without "end", often in the middle of a line: what
 // is there up to its last whole line plays.
+struct RecordedFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+
+    bool operator==(const RecordedFile&) const = default;
+};
+
 struct RecordingHeader {
     uint32_t seed = 0;
     int width = 768;
@@ -39,6 +48,8 @@ struct RecordingHeader {
     bool parentalGate = false;
     bool debug = false;
     std::vector<engine::Settings::Entry> settings;
+    // What the data folder held for the play to read (the saved posters).
+    std::vector<RecordedFile> files;
 
     bool operator==(const RecordingHeader&) const = default;
 };
@@ -72,6 +83,8 @@ struct RecordingResult {
 constexpr size_t kMaxRecordingBytes = size_t{64} << 20;
 // A line longer than this is damage (the longest are settings texts).
 constexpr size_t kMaxRecordingLine = size_t{16} << 10;
+// A file's base64 goes over lines of at most this many characters.
+constexpr size_t kMaxFileChunk = size_t{12} << 10;
 // A touch id past this is none a screen of ours makes.
 constexpr int kMaxTouchId = 63;
 // However far a dragged mouse leaves the window, its points stay well inside this.

@@ -1,7 +1,9 @@
 #include "platform/desktop/ReplaySetup.h"
 
+#include "engine/storage/Files.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
+#include "game/promo/Feeds.h"
 
 #include <stdlib.h>
 
@@ -15,6 +17,39 @@ namespace platform {
 namespace {
 constexpr const char* kTag = "replay";
 constexpr const char* kSettingsFile = "settings.db";
+// Five posters this size still fit a recording; a real one is a few hundred kilobytes.
+constexpr uintmax_t kMaxRecordedFileBytes = uintmax_t{8} << 20;
+
+// What the data folder holds that an offline play reads: the saved posters, which a final photo
+// screen shows without a connection. (The feeds and the game list are read only when connected.)
+std::vector<RecordedFile> filesThePlayReads() {
+    namespace fs = std::filesystem;
+    std::vector<RecordedFile> files;
+    const std::string folder = engine::Files::get().writablePath();
+    for (int turn = 1; turn <= promo::kPosterTurns; ++turn) {
+        const std::string name = promo::posterFileName(turn);
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(folder + name, ec);
+        if (ec || size == 0)
+            continue;
+        if (size > kMaxRecordedFileBytes) {
+            engine::log("record", "%s is too large to record (%ju bytes): the replay goes without it",
+                        name.c_str(), size);
+            continue;
+        }
+        if (auto bytes = engine::Files::get().readBytes(folder + name))
+            files.push_back({name, std::move(*bytes)});
+    }
+    return files;
+}
+
+bool isPosterFile(const std::string& name) {
+    for (int turn = 1; turn <= promo::kPosterTurns; ++turn)
+        if (name == promo::posterFileName(turn))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::optional<Recording> loadRecording(const std::string& path) {
@@ -62,7 +97,17 @@ std::string replayFolderProblem(DesktopOptions& o) {
     return "";
 }
 
-void restoreSettings(const RecordingHeader& header) {
+void restoreStart(const RecordingHeader& header) {
+    const std::string folder = engine::Files::get().writablePath();
+    // A recording is outside input: it writes only the files a play reads, never the settings'
+    // store or anything else of the folder.
+    for (const RecordedFile& file : header.files) {
+        if (!isPosterFile(file.name))
+            engine::log(kTag, "%s is no file a play reads: left out", file.name.c_str());
+        else if (!engine::Files::get().writeBytes(folder + file.name, file.bytes.data(), file.bytes.size()))
+            engine::log(kTag, "cannot write %s%s: the replay goes without it", folder.c_str(),
+                        file.name.c_str());
+    }
     auto& settings = engine::Settings::get();
     for (const auto& [key, value] : header.settings) {
         if (const auto* number = std::get_if<long long>(&value))
@@ -73,7 +118,14 @@ void restoreSettings(const RecordingHeader& header) {
 }
 
 RecordingHeader headerFor(const DesktopOptions& o, uint32_t seed) {
-    return {seed, o.width, o.height, o.calm, o.parentalGate, o.debug, engine::Settings::get().entries()};
+    return {seed,
+            o.width,
+            o.height,
+            o.calm,
+            o.parentalGate,
+            o.debug,
+            engine::Settings::get().entries(),
+            filesThePlayReads()};
 }
 
 uint32_t freshSeed() {

@@ -21,10 +21,12 @@ void takeFromRecording(const RecordingHeader& header, DesktopOptions& o);
 // empty (and o.dataDir is the folder).
 std::string replayFolderProblem(DesktopOptions& o);
 
-// Puts the recording's saved settings into the store just opened.
-void restoreSettings(const RecordingHeader& header);
+// Puts the recording's saved settings into the store just opened, and its files into the data
+// folder.
+void restoreStart(const RecordingHeader& header);
 
-// What a recording of this run begins with; the settings are the store's as it stands.
+// What a recording of this run begins with; the settings are the store's as it stands, the files
+// those of the data folder that the play reads.
 RecordingHeader headerFor(const DesktopOptions& o, uint32_t seed);
 
 // A seed for a run that must be repeatable and was given none.

@@ -314,7 +314,7 @@ int readInput(DesktopOptions& o, RunInput& input) {
 // Once the settings are open: a replay puts its recording's back, a recording starts with them.
 bool startRecordAndReplay(const DesktopOptions& o, RunInput& input) {
     if (input.recording)
-        restoreSettings(input.recording->header);
+        restoreStart(input.recording->header);
     if (o.recordFile.empty())
         return true;
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,16 @@ TEST(Recording, WhatTheRecorderWritesReadsBackExactly) {
                        {"a key with spaces", -2147483648LL},
                        {"note", std::string("100% sure\nof it\t")},
                        {"empty", std::string()}};
-    const auto r = parseRecording(formatHeader(header) + joined(kBody), "play.txt");
+    // Every byte value, over several lines, and a file of one byte.
+    std::vector<uint8_t> poster(3 * platform::kMaxFileChunk);
+    for (size_t i = 0; i < poster.size(); ++i)
+        poster[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    header.files = {{"webPoster1.png", poster}, {"webPoster2.png", {0xff}}};
+    const std::string written = formatHeader(header);
+    const auto r = parseRecording(written + joined(kBody), "play.txt");
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.recording.header, header);
+    const size_t headerLines = static_cast<size_t>(std::count(written.begin(), written.end(), '\n'));
     EXPECT_TRUE(r.recording.complete);
 
     const auto& lines = r.recording.lines;
@@ -88,7 +96,8 @@ TEST(Recording, WhatTheRecorderWritesReadsBackExactly) {
     EXPECT_EQ(lines[8].kind, RecordedLine::Kind::Background);
     EXPECT_EQ(lines[9].kind, RecordedLine::Kind::Foreground);
     EXPECT_EQ(lines[10].dt, 0);
-    EXPECT_EQ(lines[10].line, 4 + 6 + 11) << "each line knows where it stands in the file";
+    EXPECT_EQ(lines[10].line, static_cast<int>(headerLines + 11))
+        << "each line knows where it stands in the file";
 }
 
 // A kill stops the writer anywhere, even in the middle of a line: the whole lines before it play.
@@ -140,6 +149,23 @@ TEST(Recording, DamagedOrForeignRecordingsAreRefusedNamingTheLine) {
         {head + "setting int is%2Sound 1\n", "play.txt:7: a bad %-escape in the key \"is%2Sound\""},
         {head + "setting text note 50%\n", "play.txt:7: a bad %-escape in the text of \"note\""},
         {head + "step 0.016\nsetting int isSound 1\n", "play.txt:8: a setting after the play began"},
+        {head + "file webPoster1.png\n", "play.txt:7: expected \"file NAME BASE64\" with at most 12288 "
+                                         "characters of base64"},
+        {head + "file webPoster1.png " + std::string(platform::kMaxFileChunk + 4, 'A') + "\n",
+         "play.txt:7: expected \"file NAME BASE64\" with at most 12288 characters of base64"},
+        {head + "file ../settings.db AAAA\n", "play.txt:7: \"../settings.db\" is no file name of the data "
+                                              "folder (letters, digits, '_', '-', '.')"},
+        {head + "file .hidden AAAA\n",
+         "play.txt:7: \".hidden\" is no file name of the data folder (letters, digits, '_', '-', '.')"},
+        {head + "file a%2Fb AAAA\n",
+         "play.txt:7: \"a%2Fb\" is no file name of the data folder (letters, digits, '_', '-', '.')"},
+        {head + "file a.png AAA\n", "play.txt:7: the file a.png is not in base64 here"},
+        {head + "file a.png A===\n", "play.txt:7: the file a.png is not in base64 here"},
+        {head + "file a.png AA==AAAA\n", "play.txt:7: the file a.png is not in base64 here"},
+        {head + "file a.png AA*A\n", "play.txt:7: the file a.png is not in base64 here"},
+        {head + "file a.png AAAA\nfile b.png AAAA\nfile a.png AAAA\n",
+         "play.txt:9: the file a.png a second time"},
+        {head + "step 0.016\nfile a.png AAAA\n", "play.txt:8: a file after the play began"},
         {head + "step 0.06\n", "play.txt:7: a step of 0.06 s: expected 0 to 0.050000"},
         {head + "step -0.01\n", "play.txt:7: a step of -0.01 s: expected 0 to 0.050000"},
         {head + "step nan\n", "play.txt:7: a step of nan s: expected 0 to 0.050000"},

@@ -1,5 +1,6 @@
 // The program recording a play-through and playing it back, as a player runs it: the game
 // playing itself headless with --record, then --replay of what it wrote, whole and cut short.
+#include "engine/storage/Settings.h"
 #include "tests/e2e/Spawn.h"
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Any picture of the pack stands in for a downloaded poster.
+constexpr const char* kPosterPicture = "whiteFrame.png";
 // Small: the pictures' sizes do not matter here, their bytes do.
 constexpr const char* kSize = "384x512";
 
@@ -37,6 +40,13 @@ protected:
         folder_ = std::string(mkdtemp(pattern)) + "/";
         // A run before the recorded one leaves saved settings, which the recording must carry.
         ASSERT_EQ(run({"--headless", "--offline", "--seconds", "2", "--data", folder_ + "played"}), 0);
+        // And a poster saved when it was online, which the final photo screen shows offline.
+        fs::copy_file(std::string(DK_PACK_DIR) + "/" + kPosterPicture, folder_ + "played/webPoster2.png");
+        engine::Settings saved;
+        ASSERT_TRUE(saved.open(folder_ + "played/settings.db"));
+        saved.setInt("lastPosterWas", 2);
+        saved.setBool("isWebPosterLoadedInCache2", true);
+        saved.close();
         ASSERT_EQ(run({"--headless", "--autoplay", "--calm", "--size", kSize, "--seed", "11", "--record",
                        recording(), "--data", folder_ + "played"}),
                   0)
@@ -68,6 +78,7 @@ TEST_F(ReplayRun, AReplayReachesTheSamePhotographByteForByte) {
     const std::string text = readFile(recording());
     ASSERT_NE(text.find("\ncalm 1\n"), std::string::npos) << "the run's calm mode is in the header";
     ASSERT_NE(text.find("\nsetting int isFirstTime 1\n"), std::string::npos) << "and its saved settings";
+    ASSERT_NE(text.find("\nfile webPoster2.png "), std::string::npos) << "and the poster it can show";
 
     const std::string shots = folder_ + "shots", data = folder_ + "replayed/";
     ASSERT_EQ(run({"--headless", "--replay", recording(), "--shots", shots, "--data", data}), 0) << output();
@@ -83,6 +94,7 @@ TEST_F(ReplayRun, AReplayReachesTheSamePhotographByteForByte) {
         copies.push_back(readFile(entry.path()));
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_TRUE(copies[0] == original && copies[1] == original);
+    EXPECT_TRUE(readFile(data + "webPoster2.png") == readFile(folder_ + "played/webPoster2.png"));
     for (const char* shot : {"01-Splash", "02-Donut_Level1", "05-Donut_Level4", "06-LastScreen", "end"})
         EXPECT_TRUE(fs::exists(shots + "/" + shot + ".png")) << shot;
 }
@@ -177,6 +189,23 @@ TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
     EXPECT_NE(output().find("holds a game's settings already"), std::string::npos) << output();
     EXPECT_EQ(run({"--headless", "--replay", folder_ + "missing.txt"}), 2);
     EXPECT_EQ(output(), "donut-kitchen: cannot read the recording " + folder_ + "missing.txt\n");
+}
+
+// A recording is outside input: its files go only where a play reads them, so one naming the
+// settings' store (or a lock) leaves the folder's own alone.
+TEST_F(ReplayRun, ARecordingWritesNoFileAPlayDoesNotRead) {
+    const std::string text = readFile(recording());
+    const size_t body = text.find("\nstep ") + 1;
+    const std::string hostile = folder_ + "hostile.txt";
+    writeFile(hostile, text.substr(0, body) + "file settings.db AAAA\nfile donut-kitchen.lock AAAA\n" +
+                           text.substr(body, 200 * std::string("step 0.016666666666666666\n").size()));
+    const std::string data = folder_ + "hostile/";
+    ASSERT_EQ(run({"--headless", "--replay", hostile, "--data", data}), 0) << output();
+    EXPECT_NE(output().find("settings.db is no file a play reads: left out"), std::string::npos) << output();
+    EXPECT_NE(output().find("donut-kitchen.lock is no file a play reads: left out"), std::string::npos);
+    engine::Settings saved;
+    ASSERT_TRUE(saved.open(data + "settings.db"));
+    EXPECT_EQ(saved.getInt("lastPosterWas"), 2) << "the store holds the recording's settings";
 }
 
 } // namespace
