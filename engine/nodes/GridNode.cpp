@@ -1,6 +1,7 @@
 #include "engine/nodes/GridNode.h"
 
 #include "engine/core/Director.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
@@ -34,12 +35,25 @@ GridNode::GridNode() : grid_(std::make_shared<Grid>()) {
 }
 
 void GridNode::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
-    if (!grid_->active() || grid_->points().empty() || !isVisible() || !prepareTarget()) {
+    if (!grid_->active() || grid_->points().empty() || !isVisible()) {
         Node::visit(renderer, parentWorld, parentOpacity);
         return;
     }
     Affine world = parentWorld * nodeToParentTransform();
     float opacity = parentOpacity * static_cast<float>(this->opacity()) / 255.0f;
+    if (const Sprite* picture = solePicture()) {
+        if (!picture->isVisible())
+            return;
+        if (buildPictureMesh(world, *picture, opacity)) {
+            renderer.submitTriangles(globalZOrder(), *picture->texture(), pictureVertices_, pictureIndices_,
+                                     kBlendPremultiplied);
+            return;
+        }
+    }
+    if (!prepareTarget()) {
+        Node::visit(renderer, parentWorld, parentOpacity);
+        return;
+    }
     // The children are drawn in the node's own space, which is the target's: one point a pixel
     // from the node's bottom-left corner.
     target_->begin();

@@ -10,6 +10,7 @@
 namespace engine {
 
 class RenderTarget;
+class Sprite;
 
 // Tiles across and up.
 struct GridSize {
@@ -21,8 +22,9 @@ struct GridSize {
 // holds the grid, the children are drawn into a render target the size of the node, and that
 // picture is drawn through a mesh of tiles whose corners the effect moves. With no effect the
 // node draws its children as any node does, at no extra cost. Children outside the node's
-// rectangle are cut off while an effect runs. Created the size of the visible screen, as a
-// full-screen layer is.
+// rectangle are cut off while an effect runs. When the only child is one upright picture with no
+// children of its own, the mesh draws that picture itself, with no target. Created the size of the
+// visible screen, as a full-screen layer is.
 class GridNode : public Node {
 public:
     // The tile corners an effect writes. Shared with the effects, so an effect that outlives its
@@ -70,6 +72,10 @@ private:
     // False when no render target can be had; the children are then drawn straight.
     bool prepareTarget();
     void buildMesh(const Affine& world);
+    // The child that the mesh may draw itself, or null.
+    const Sprite* solePicture() const;
+    // False when the cut tiles would be more than one mesh can hold.
+    bool buildPictureMesh(const Affine& world, const Sprite& picture, float opacity);
 
     std::shared_ptr<Grid> grid_;
     std::shared_ptr<RenderTarget> target_;
@@ -77,6 +83,8 @@ private:
     GridSize meshSize_{0, 0};
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
+    std::vector<Vertex> pictureVertices_;
+    std::vector<uint16_t> pictureIndices_;
 };
 
 } // namespace engine

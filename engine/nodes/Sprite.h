@@ -28,6 +28,9 @@ public:
     // becomes the part's size.
     Rect textureRect() const { return rect_; }
     void setTextureRect(const Rect& rect);
+    // The texture coordinate at a point of the content given as fractions of it from its
+    // bottom-left corner, flips applied.
+    Vec2 textureCoordinate(Vec2 at) const;
 
     // Unless set, the blend that suits the texture's alpha (premultiplied or straight).
     BlendFunc blendFunc() const;
@@ -47,8 +50,6 @@ private:
     // less the picture's wholly transparent margins where the blend leaves the destination under
     // them as it was. Empty when nothing would show.
     Rect shownPart(BlendFunc blend) const;
-    // The texture coordinate at a point of the content given as fractions of it.
-    Vec2 textureCoordinate(Vec2 at) const;
 
     std::shared_ptr<Texture> texture_;
     Rect rect_;

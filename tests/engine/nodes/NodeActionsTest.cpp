@@ -7,6 +7,7 @@
 #include "engine/nodes/NodeActions.h"
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
 #include <cmath>
@@ -133,6 +134,30 @@ protected:
         return n;
     }
 
+    // Pixels of `a` outside the range of colours `b` shows within a pixel of where they are:
+    // filtering once or twice moves an edge, and softens it, by less than that.
+    static int unmatched(const Image& a, const Image& b) {
+        constexpr int kTolerance = 12;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                Rgba low{255, 255, 255, 255}, high{0, 0, 0, 0};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const Rgba q = b.pixel(std::clamp(x + dx, 0, b.width() - 1),
+                                               std::clamp(y + dy, 0, b.height() - 1));
+                        for (int k = 0; k < 4; ++k)
+                            low[k] = std::min(low[k], q[k]), high[k] = std::max(high[k], q[k]);
+                    }
+                const Rgba p = a.pixel(x, y);
+                bool inside = true;
+                for (int k = 0; k < 4; ++k)
+                    inside = inside && p[k] + kTolerance >= low[k] && p[k] <= high[k] + kTolerance;
+                n += !inside;
+            }
+        return n;
+    }
+
     GridNode* grid = nullptr;
 };
 
@@ -180,6 +205,44 @@ TEST_F(WavesTest, CornersRiseAndFallWithTheWavesAndStoppingRestoresTheNode) {
     EXPECT_FALSE(grid->gridActive());
     frames(1);
     EXPECT_EQ(differing(screen(), plain), 0);
+}
+
+// One upright picture alone in the grid is drawn through the mesh without a target: the waves
+// look as they do through a target (which a second child calls for), cut at the node's edge.
+TEST_F(WavesTest, ASolePictureRipplesAsThroughATargetWithoutOne) {
+    struct Case {
+        const char* name;
+        Size node;
+        float scale;
+        bool flipped;
+    } cases[] = {
+        {"within the node", {64, 64}, 0.6f, false},
+        {"past the node's edge", {40, 64}, 1.5f, false},
+        {"flipped", {64, 64}, 1, true},
+    };
+    Renderer& renderer = *Renderer::active();
+    auto* stripes = static_cast<Sprite*>(grid->children().front().get());
+    run(grid, repeatForever(waves3D(2, {8, 8}, 1, 10)));
+    frames(20);
+    for (const Case& c : cases) {
+        grid->setContentSize(c.node);
+        stripes->setScale(c.scale);
+        stripes->setFlippedX(c.flipped);
+        const long clears = renderer.fillStats().targetClears;
+        frames(1);
+        const Image direct = screen();
+        EXPECT_EQ(renderer.drawCalls(), 1) << c.name;
+        EXPECT_EQ(renderer.fillStats().targetClears, clears) << c.name << ": no target";
+        Node* second = grid->addChild(Node::create());
+        // The same moment again: the waves do not move in a frame of no time.
+        Director::get().step(0);
+        const Image throughTarget = screen();
+        EXPECT_EQ(renderer.drawCalls(), 2) << c.name;
+        EXPECT_EQ(unmatched(direct, throughTarget), 0) << c.name;
+        EXPECT_EQ(unmatched(throughTarget, direct), 0) << c.name;
+        second->removeFromParent();
+        Director::get().step(0);
+    }
 }
 
 // The dough waves forever until the step stops it; a removed node leaves nothing dangling.

@@ -1,0 +1,118 @@
+#include "engine/nodes/GridNode.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/BlendFunc.h"
+
+#include <algorithm>
+#include <array>
+
+// A grid whose only content is one upright picture draws that picture through the mesh itself:
+// each tile's triangles are cut to the picture's rectangle, and what lies between their moved
+// corners is moved as the target's picture would be. No target to clear, draw and switch to
+// every frame; the picture is filtered once instead of twice.
+namespace engine {
+namespace {
+
+// A corner of a cut triangle: where it lies flat (which picks its texel) and where the effect put it.
+struct Corner {
+    Vec2 flat, moved;
+};
+
+// A triangle cut by four edges has at most seven corners.
+constexpr size_t kMaxCut = 8;
+using Cut = std::array<Corner, kMaxCut>;
+
+Corner between(const Corner& a, const Corner& b, float t) {
+    return {a.flat + (b.flat - a.flat) * t, a.moved + (b.moved - a.moved) * t};
+}
+
+// Keeps the part where `offset` (a signed distance to an edge, flat) is not negative.
+template <typename Offset>
+size_t keep(const Corner* in, size_t n, Corner* out, Offset offset) {
+    size_t m = 0;
+    for (size_t i = 0; i < n && m < kMaxCut; ++i) {
+        const Corner& a = in[i];
+        const Corner& b = in[(i + 1) % n];
+        const float da = offset(a.flat), db = offset(b.flat);
+        if (da >= 0)
+            out[m++] = a;
+        if ((da >= 0) != (db >= 0) && m < kMaxCut)
+            out[m++] = between(a, b, da / (da - db));
+    }
+    return m;
+}
+
+size_t cutToRect(Cut& corners, size_t n, const Rect& r) {
+    Cut other{};
+    n = keep(corners.data(), n, other.data(), [&](Vec2 p) { return p.x - r.minX(); });
+    n = keep(other.data(), n, corners.data(), [&](Vec2 p) { return r.maxX() - p.x; });
+    n = keep(corners.data(), n, other.data(), [&](Vec2 p) { return p.y - r.minY(); });
+    n = keep(other.data(), n, corners.data(), [&](Vec2 p) { return r.maxY() - p.y; });
+    return n;
+}
+
+} // namespace
+
+const Sprite* GridNode::solePicture() const {
+    if (children().size() != 1)
+        return nullptr;
+    const auto* sprite = dynamic_cast<const Sprite*>(children().front().get());
+    if (!sprite || !sprite->children().empty() || !sprite->texture() || sprite->texture()->empty() ||
+        !sprite->texture()->premultipliedAlpha() || sprite->blendFunc() != kBlendPremultiplied ||
+        sprite->colorMask() != ColorMask{})
+        return nullptr;
+    const Affine t = sprite->nodeToParentTransform();
+    const Size s = sprite->contentSize();
+    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0 || s.width <= 0 || s.height <= 0)
+        return nullptr;
+    return sprite;
+}
+
+bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, float opacity) {
+    const Affine t = picture.nodeToParentTransform();
+    const Size content = picture.contentSize();
+    const Rect shown = t.applyRect({0, 0, content.width, content.height});
+    // Children outside the node's rectangle are cut off, as the target cuts them.
+    const Size area = contentSize();
+    const float x0 = std::max(shown.minX(), 0.0f), y0 = std::max(shown.minY(), 0.0f);
+    const Rect cut{x0, y0, std::min(shown.maxX(), area.width) - x0, std::min(shown.maxY(), area.height) - y0};
+    pictureVertices_.clear();
+    pictureIndices_.clear();
+    if (cut.size.width <= 0 || cut.size.height <= 0)
+        return true;
+    const VertexColor color =
+        vertexColor(picture.color(), opacity * static_cast<float>(picture.opacity()) / 255, true);
+    auto vertex = [&](const Corner& c) {
+        const float s = (c.flat.x - shown.minX()) / shown.size.width;
+        const float r = (c.flat.y - shown.minY()) / shown.size.height;
+        const Vec2 p = world.apply(c.moved);
+        const Vec2 uv = picture.textureCoordinate({s, r});
+        return Vertex{p.x, p.y, uv.x, uv.y, color};
+    };
+    const GridSize g = grid_->size();
+    for (int j = 0; j < g.rows; ++j)
+        for (int i = 0; i < g.columns; ++i) {
+            const Corner bl{grid_->flatPoint(i, j), grid_->point(i, j)},
+                br{grid_->flatPoint(i + 1, j), grid_->point(i + 1, j)},
+                tl{grid_->flatPoint(i, j + 1), grid_->point(i, j + 1)},
+                tr{grid_->flatPoint(i + 1, j + 1), grid_->point(i + 1, j + 1)};
+            // The tile's two triangles, as the target's mesh splits it.
+            for (const std::array<Corner, 3>& triangle : {std::array{bl, br, tl}, std::array{tl, br, tr}}) {
+                Cut corners{};
+                std::copy(triangle.begin(), triangle.end(), corners.begin());
+                const size_t n = cutToRect(corners, 3, cut);
+                if (n < 3)
+                    continue;
+                if (pictureVertices_.size() + n > kMaxCorners)
+                    return false;
+                const auto first = static_cast<uint16_t>(pictureVertices_.size());
+                for (size_t k = 0; k < n; ++k)
+                    pictureVertices_.push_back(vertex(corners[k]));
+                for (size_t k = 1; k + 1 < n; ++k)
+                    pictureIndices_.insert(pictureIndices_.end(), {first, static_cast<uint16_t>(first + k),
+                                                                   static_cast<uint16_t>(first + k + 1)});
+            }
+        }
+    return true;
+}
+
+} // namespace engine
