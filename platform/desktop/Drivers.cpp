@@ -123,10 +123,17 @@ void ReplayDriver::afterStep() {
 
 std::string ReplayDriver::report() const {
     const auto& r = setup_.recording;
+    const double time = engine::Director::get().time();
+    const std::string screen = runningScreen();
     char line[512];
-    std::snprintf(line, sizeof line, "replay: %s %s at its line %d, after %lu frames (%.2f s), in %s",
-                  setup_.name.c_str(), r.complete ? "ended" : "was cut short: played up to", r.lastLine,
-                  frames_, engine::Director::get().time(), runningScreen().c_str());
+    if (!ended())
+        std::snprintf(line, sizeof line,
+                      "replay: %s stopped before its end, after %lu frames (%.2f s), in %s",
+                      setup_.name.c_str(), frames_, time, screen.c_str());
+    else
+        std::snprintf(line, sizeof line, "replay: %s %s at its line %d, after %lu frames (%.2f s), in %s",
+                      setup_.name.c_str(), r.complete ? "ended" : "was cut short: played up to", r.lastLine,
+                      frames_, time, screen.c_str());
     return line;
 }
 

@@ -135,6 +135,10 @@ TEST_F(ReplayRun, ACutRecordingPlaysUpToWhereItStops) {
                        folder_ + "whole.png", "--data", folder_ + "whole-" + std::to_string(cut)}),
                   0)
             << output();
+        EXPECT_NE(output().find("replay: " + recording() + " stopped before its end, after " +
+                                std::to_string(steps) + " frames"),
+                  std::string::npos)
+            << output();
         const std::string shown = readFile(folder_ + "cut.png");
         ASSERT_GT(shown.size(), 0u);
         EXPECT_TRUE(shown == readFile(folder_ + "whole.png"));
