@@ -27,77 +27,6 @@ constexpr int kOverlapTests = 256;
 
 Renderer* activeRenderer = nullptr;
 
-const char* kVertexShader = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-uniform vec4 u_ortho;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() {
-    gl_Position = vec4(a_position * u_ortho.xy + u_ortho.zw, 0.0, 1.0);
-    v_texCoord = a_texCoord;
-    v_color = a_color;
-}
-)";
-
-const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
-}
-)";
-
-enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        log(kTag, "shader does not compile: %s", info);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint link() {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, kPosition, "a_position");
-    glBindAttribLocation(program, kTexCoord, "a_texCoord");
-    glBindAttribLocation(program, kColor, "a_color");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {};
-        glGetProgramInfoLog(program, sizeof info, nullptr, info);
-        log(kTag, "shaders do not link: %s", info);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 // Solid layers are the white texture tinted.
 void fillLayer(Renderer& renderer, const Node& node, const Affine& world, float opacity) {
     const Texture& white = *TextureCache::get().white();
@@ -115,6 +44,12 @@ bool unblended(const Texture& texture, BlendFunc blend, std::span<const Vertex> 
     return std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a == 255; });
 }
 
+// The picture times this colour is the picture itself.
+bool white(std::span<const Vertex> vertices) {
+    return std::all_of(vertices.begin(), vertices.end(),
+                       [](const Vertex& v) { return v.color == VertexColor{}; });
+}
+
 } // namespace
 
 void Renderer::Bounds::add(const Bounds& o) {
@@ -125,12 +60,7 @@ void Renderer::Bounds::add(const Bounds& o) {
 }
 
 Renderer::Renderer() : generation_(glContextGeneration()) {
-    program_ = link();
-    if (program_) {
-        orthoLocation_ = glGetUniformLocation(program_, "u_ortho");
-        glUseProgram(program_);
-        glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
-    }
+    programs_ = SpritePrograms::build();
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
     GLint viewport[4] = {};
@@ -151,8 +81,7 @@ Renderer::~Renderer() {
         return;
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
-    if (program_)
-        glDeleteProgram(program_);
+    programs_.destroy();
 }
 
 Renderer* Renderer::active() {
@@ -223,8 +152,8 @@ void Renderer::submitQuad(float globalZ, const Texture& texture, const Quad& qua
     Pass& pass = passes_[depth_ - 1];
     const auto first = static_cast<uint32_t>(pass.vertices.size());
     pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, texture.sheet(),
-                             blend, unblended(texture, blend, quad.v), mask, openClip(pass), first, 4,
-                             static_cast<uint32_t>(pass.indices.size()), 6});
+                             blend, unblended(texture, blend, quad.v), white(quad.v), mask, openClip(pass),
+                             first, 4, static_cast<uint32_t>(pass.indices.size()), 6});
     pass.vertices.insert(pass.vertices.end(), std::begin(quad.v), std::end(quad.v));
     texture.mapToSheet(std::span<Vertex>(pass.vertices).subspan(first));
     pass.indices.insert(pass.indices.end(), std::begin(kQuadIndices), std::end(kQuadIndices));
@@ -244,8 +173,8 @@ void Renderer::submitTriangles(float globalZ, const Texture& texture, std::span<
     Pass& pass = passes_[depth_ - 1];
     const auto first = static_cast<uint32_t>(pass.vertices.size());
     pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, texture.sheet(),
-                             blend, unblended(texture, blend, vertices), mask, openClip(pass), first,
-                             static_cast<uint32_t>(vertices.size()),
+                             blend, unblended(texture, blend, vertices), white(vertices), mask,
+                             openClip(pass), first, static_cast<uint32_t>(vertices.size()),
                              static_cast<uint32_t>(pass.indices.size()),
                              static_cast<uint32_t>(indices.size())});
     pass.vertices.insert(pass.vertices.end(), vertices.begin(), vertices.end());
@@ -354,7 +283,7 @@ void Renderer::execute(Pass& pass) {
     // The sequence number makes the order total, so this sort keeps equal z in submission order.
     if (!std::is_sorted(pass.commands.begin(), pass.commands.end(), before))
         std::sort(pass.commands.begin(), pass.commands.end(), before);
-    const uint32_t cover = program_ ? topmostCover(pass) : kNoCommand;
+    const uint32_t cover = valid() ? topmostCover(pass) : kNoCommand;
     const uint32_t first = cover == kNoCommand ? 0 : cover;
 
     glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
@@ -362,7 +291,7 @@ void Renderer::execute(Pass& pass) {
     if (pass.clearPending && (cover == kNoCommand || !pass.fillsFramebuffer))
         clearNow(pass.clearColor, pass.owner == this, pass.width, pass.height);
     pass.clearPending = false;
-    if (pass.commands.empty() || !program_)
+    if (pass.commands.empty() || !valid())
         return;
 
     batches_.clear();
@@ -399,14 +328,15 @@ void Renderer::execute(Pass& pass) {
                 break;
         }
         if (!join) {
-            batches_.push_back(
-                {c.sheet, c.blend, c.unblended, c.mask, c.clip, 0, c.vertexCount, 0, 0, ci, ci, box});
+            batches_.push_back({c.sheet, c.blend, c.unblended, c.white, c.mask, c.clip, 0, c.vertexCount, 0,
+                                0, ci, ci, box});
             continue;
         }
         nextCommand_[join->lastCommand] = ci;
         join->lastCommand = ci;
         join->vertexCount += c.vertexCount;
         join->unblended = join->unblended && c.unblended;
+        join->white = join->white && c.white;
         join->bounds.add(box);
     }
 
@@ -466,8 +396,11 @@ void Renderer::countFill(const Pass& pass, const Command& c) {
 }
 
 void Renderer::drawBatches(const Pass& pass) {
-    glUseProgram(program_);
-    glUniform4f(orthoLocation_, 2.0f / pass.points.width, 2.0f / pass.points.height, -1.0f, -1.0f);
+    for (const SpriteProgram& p : {programs_.tinted, programs_.plain}) {
+        glUseProgram(p.name);
+        glUniform4f(p.ortho, 2.0f / pass.points.width, 2.0f / pass.points.height, -1.0f, -1.0f);
+    }
+    const SpriteProgram* program = &programs_.plain;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -486,9 +419,8 @@ void Renderer::drawBatches(const Pass& pass) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), batchIndices_.data());
 
-    glEnableVertexAttribArray(kPosition);
-    glEnableVertexAttribArray(kTexCoord);
-    glEnableVertexAttribArray(kColor);
+    glEnableVertexAttribArray(kPositionAttribute);
+    glEnableVertexAttribArray(kTexCoordAttribute);
     for (const Batch& b : batches_) {
         // Each picture of a page writes itself there at its first use. A picture whose pixels
         // never came (broken past its header) draws nothing: alone it has no name, on a page it
@@ -499,6 +431,14 @@ void Renderer::drawBatches(const Pass& pass) {
         if (!name)
             continue;
         glBindTexture(GL_TEXTURE_2D, name);
+        if (const SpriteProgram* wanted = b.white ? &programs_.plain : &programs_.tinted; wanted != program) {
+            program = wanted;
+            glUseProgram(program->name);
+            if (b.white)
+                glDisableVertexAttribArray(kColorAttribute);
+            else
+                glEnableVertexAttribArray(kColorAttribute);
+        }
         if (b.unblended || b.blend == kBlendNone) {
             glDisable(GL_BLEND);
         } else {
@@ -516,17 +456,20 @@ void Renderer::drawBatches(const Pass& pass) {
         // GL ES 2 has no base vertex: each batch's indices start at 0 and the attributes move.
         const size_t first = b.firstVertex * sizeof(Vertex);
         auto at = [first](size_t member) { return reinterpret_cast<const void*>(first + member); };
-        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
-        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
-        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              at(offsetof(Vertex, color)));
+        glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              at(offsetof(Vertex, x)));
+        glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              at(offsetof(Vertex, u)));
+        if (!b.white)
+            glVertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                  at(offsetof(Vertex, color)));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(b.firstIndex * sizeof(uint16_t)));
         ++drawCalls_;
     }
-    glDisableVertexAttribArray(kPosition);
-    glDisableVertexAttribArray(kTexCoord);
-    glDisableVertexAttribArray(kColor);
+    glDisableVertexAttribArray(kPositionAttribute);
+    glDisableVertexAttribArray(kTexCoordAttribute);
+    glDisableVertexAttribArray(kColorAttribute);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_BLEND);
     // Clears cover the whole framebuffer.

@@ -21,6 +21,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpritePrograms.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 
@@ -49,7 +50,7 @@ public:
     // The renderer most recently made and still alive, or null.
     static Renderer* active();
     // False when the shaders did not build (logged); nothing is drawn then.
-    bool valid() const { return program_ != 0; }
+    bool valid() const { return programs_.valid(); }
 
     // The screen's size in pixels, and in points when those differ (empty: the same). A window
     // of another shape than the screen draws it at (originX, originY) pixels from its
@@ -123,6 +124,8 @@ private:
         BlendFunc blend;
         // An opaque picture at full opacity: the same pixels with blending or without.
         bool unblended;
+        // Every vertex white at full opacity: drawn by the plain program.
+        bool white;
         ColorMask mask;
         uint32_t clip;
         uint32_t firstVertex, vertexCount;
@@ -165,6 +168,8 @@ private:
         BlendFunc blend;
         // Every command of it is unblended, so blending may be off.
         bool unblended;
+        // Every command of it is white.
+        bool white;
         ColorMask mask;
         uint32_t clip;
         uint32_t firstVertex, vertexCount;
@@ -198,8 +203,7 @@ private:
     void takeCaptures();
 
     unsigned generation_ = 0;
-    unsigned program_ = 0;
-    int orthoLocation_ = -1;
+    SpritePrograms programs_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     size_t vertexCapacity_ = 0, indexCapacity_ = 0;
 

@@ -258,6 +258,46 @@ TEST_F(RendererTest, OpacityTintAndPictureAlphaBlendOverWhatIsBelow) {
     }
 }
 
+// White commands draw with the plain program, which leaves the vertex colour out: a tinted or
+// faded command batched with white ones, or drawn after them, must still show its colour.
+TEST_F(RendererTest, WhiteAndTintedCommandsEachKeepTheirColourWhateverTheyAreBatchedWith) {
+    struct Draw {
+        char texture; // 'a' red, 'b' blue
+        engine::Color3B tint;
+        float opacity;
+        Rgba expected;
+    };
+    const Draw whiteA{'a', {255, 255, 255}, 1, {255, 0, 0, 255}};
+    const Draw greyA{'a', {128, 128, 128}, 1, {128, 0, 0, 255}};
+    const Draw fadedA{'a', {255, 255, 255}, 0.5f, {128, 0, 0, 255}};
+    const Draw whiteB{'b', {255, 255, 255}, 1, {0, 0, 255, 255}};
+    const Draw greenB{'b', {0, 255, 0}, 1, {0, 0, 0, 255}};
+    struct Case {
+        const char* name;
+        std::vector<Draw> draws;
+        int drawCalls;
+    } cases[] = {
+        {"a tinted one among white ones", {whiteA, greyA, whiteA}, 1},
+        {"a faded one after a white one", {whiteA, fadedA}, 1},
+        {"white after tinted, across pictures", {greyA, whiteB, fadedA, whiteB}, 4},
+        {"tinted after white, across pictures", {whiteB, greyA, whiteB, whiteA}, 4},
+        {"tinted to nothing after white", {whiteA, greenB}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->beginFrame();
+        for (size_t i = 0; i < c.draws.size(); ++i) {
+            const Draw& d = c.draws[i];
+            renderer->submitQuad(0, d.texture == 'a' ? *a : *b,
+                                 rect(static_cast<float>(i) * 16, 0, 16, 16, d.tint, d.opacity));
+        }
+        renderer->endFrame();
+        EXPECT_EQ(renderer->drawCalls(), c.drawCalls);
+        for (size_t i = 0; i < c.draws.size(); ++i)
+            EXPECT_TRUE(near(screenPixel(static_cast<int>(i) * 16 + 8, 8), c.draws[i].expected)) << i;
+    }
+}
+
 // Only a picture whose every alpha is 255 may be drawn unblended; what the GL draws into never.
 TEST_F(RendererTest, APictureIsOpaqueOnlyWithoutAnyTransparency) {
     std::vector<uint8_t> oneSeeThrough(4 * 4 * 4, 255);
