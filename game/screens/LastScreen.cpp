@@ -214,6 +214,7 @@ void LastScreen::onSaveToGallery(MenuItemImage*) {
 }
 
 void LastScreen::onFacebook(MenuItemImage*) {
+    log(kLogTag, "ComeToShar");
     const bool written = GenerateImage();
     audio().playEffect(kClick);
     pulse(shareButton, kPressedFactor);

@@ -320,7 +320,6 @@ std::string DesktopHost::saveToGallery() {
 }
 
 void DesktopHost::ShareImageJNI() {
-    engine::log(kTag, "ComeToShar");
     const std::string& folder = engine::Files::get().writablePath();
     if (!engine::Files::get().exists(folder + kRenderedImage)) {
         engine::log(kTag, "nothing to share: %s%s is missing", folder.c_str(), kRenderedImage);

@@ -283,6 +283,7 @@ TEST_F(LastScreenTest, SharingWritesThePictureAndAsksTheHostAtOnce) {
     runFor(1.5);
     writePicture("old");
     tap(s->shareButton->position());
+    EXPECT_TRUE(logged("ComeToShar"));
     EXPECT_EQ(recordingHost().count("ShareImageJNI"), 1);
     EXPECT_EQ(savedPicture().width(), 768);
     EXPECT_EQ(audio().count("playEffect", "button.mp3"), 1);

@@ -185,7 +185,6 @@ TEST_F(DesktopHostTest, SavingWithoutAPictureSavesNothingAndSaysSo) {
 
 TEST_F(DesktopHostTest, SharingOpensTheFolderOfThePicture) {
     host().ShareImageJNI();
-    EXPECT_TRUE(logged("ComeToShar"));
     EXPECT_TRUE(started_.empty());
 
     write(rendered(), "photo");
