@@ -126,11 +126,20 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double timedFrame() {
-    const double start = wallSeconds();
+struct FrameTime {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+FrameTime timedFrame() {
+    const double wall = wallSeconds(), cpu = threadSeconds();
     Director::get().step(kStep);
     glFinish();
-    return 1000 * (wallSeconds() - start);
+    return {1000 * (wallSeconds() - wall), 1000 * (threadSeconds() - cpu)};
+}
+
+double worst(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 } // namespace
@@ -162,7 +171,7 @@ BuildCost timeBuild(const ScreenBuild& screen) {
     director.setDrawingEnabled(true);
     picturesRead.clear();
     recording = true;
-    const double start = wallSeconds();
+    const double start = wallSeconds(), cpu = threadSeconds();
     if (screen.step) {
         indexScene = kScenePastTitle;
         LevelNumber = screen.step;
@@ -172,6 +181,7 @@ BuildCost timeBuild(const ScreenBuild& screen) {
     director.step(kStep);
     glFinish();
     cost.buildMs = 1000 * (wallSeconds() - start);
+    cost.buildCpuMs = 1000 * (threadSeconds() - cpu);
     // Pictures asked for and not drawn yet go on decoding: they are the build's too.
     PictureLoader::get().finishAll();
     recording = false;
@@ -207,26 +217,33 @@ ArrivalCost timeIconArrivals() {
         AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
         auto list = RingAlert_MoreGame::create();
         title->children().front()->addChild(list, RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
-        std::vector<double> frames;
+        std::vector<double> frames, cpu;
         const double limit = wallSeconds() + kArrivalLimitSeconds;
         bool fed = false;
         while (list->nextIcon < CallCount && wallSeconds() < limit) {
-            const double ms = timedFrame();
+            const FrameTime t = timedFrame();
             // The frame that takes the feed builds the list; the icons come after it.
-            if (fed)
-                frames.push_back(ms);
+            if (fed) {
+                frames.push_back(t.wallMs);
+                cpu.push_back(t.cpuMs);
+            }
             fed = fed || list->panel;
         }
         cost.icons = list->nextIcon;
         cost.reached = cost.icons == CallCount && !frames.empty();
         cost.frames = static_cast<int>(frames.size());
-        cost.worstMs = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+        cost.worstMs = worst(frames);
         cost.medianMs = median(frames);
+        cost.worstCpuMs = worst(cpu);
         runFor(kSettle);
-        std::vector<double> normal;
-        for (int i = 0; i < kNormalFrames; ++i)
-            normal.push_back(timedFrame());
+        std::vector<double> normal, normalCpu;
+        for (int i = 0; i < kNormalFrames; ++i) {
+            const FrameTime t = timedFrame();
+            normal.push_back(t.wallMs);
+            normalCpu.push_back(t.cpuMs);
+        }
         cost.normalMs = median(normal);
+        cost.normalCpuMs = median(normalCpu);
     }
 
     promoServiceHost = host;
@@ -246,13 +263,14 @@ void printBuilds(std::span<const BuildCost> builds) {
         "decoding and premultiplying the pictures it read, one after another on one thread; best of\n"
         "3 fresh runs, load average %.2f %.2f %.2f\n\n",
         load[0], load[1], load[2]);
-    std::printf("| Screen | Build to first frame ms | Decoding alone ms | Ratio | Pictures |\n");
-    std::printf("|---|---:|---:|---:|---:|\n");
+    std::printf(
+        "| Screen | Build to first frame ms | Main thread CPU ms | Decoding alone ms | Ratio | Pictures |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
     for (size_t i = 0; i < builds.size() && i < std::size(kBuilds); ++i) {
         const BuildCost& b = builds[i];
         if (b.reached)
-            std::printf("| %s | %.1f | %.1f | %.2f | %d |\n", kBuilds[i].name, b.buildMs, b.decodeMs,
-                        b.buildMs / std::max(b.decodeMs, 1e-3), b.pictures);
+            std::printf("| %s | %.1f | %.1f | %.1f | %.2f | %d |\n", kBuilds[i].name, b.buildMs, b.buildCpuMs,
+                        b.decodeMs, b.buildMs / std::max(b.decodeMs, 1e-3), b.pictures);
     }
 }
 
@@ -267,9 +285,10 @@ void printArrivals(const ArrivalCost& a) {
     std::printf(
         "\nThe more-games list over the title while the promotion service sends its %d icons: %d frames,\n"
         "worst %.2f ms, median %.2f ms, against a normal frame of %.2f ms (worst %.2f x normal);\n"
-        "wall, GL done, load average %.2f %.2f %.2f\n",
-        a.icons, a.frames, a.worstMs, a.medianMs, a.normalMs, a.worstMs / std::max(a.normalMs, 1e-3), load[0],
-        load[1], load[2]);
+        "main thread CPU: worst %.2f ms against a normal %.2f ms (%.2f x); wall, GL done, load average\n"
+        "%.2f %.2f %.2f\n",
+        a.icons, a.frames, a.worstMs, a.medianMs, a.normalMs, a.worstMs / std::max(a.normalMs, 1e-3),
+        a.worstCpuMs, a.normalCpuMs, a.worstCpuMs / std::max(a.normalCpuMs, 1e-3), load[0], load[1], load[2]);
 }
 
 } // namespace picture_bench

@@ -17,6 +17,8 @@ struct BuildCost {
     bool reached = false;
     // Wall time from the call that builds the screen to its first frame drawn, the GL done.
     double buildMs = 0;
+    // The main thread's CPU time in the same span.
+    double buildCpuMs = 0;
     // Wall time of decoding and premultiplying the pictures that build read, one after another
     // on this thread.
     double decodeMs = 0;
@@ -50,6 +52,9 @@ struct ArrivalCost {
     double medianMs = 0;
     // The median frame of the same screen with every icon in.
     double normalMs = 0;
+    // The same of the main thread's CPU time per frame, which the GL's own threads leave out.
+    double worstCpuMs = 0;
+    double normalCpuMs = 0;
 };
 
 // On the title screen with drawing on and a connection: the promotion service runs on a thread

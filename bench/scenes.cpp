@@ -761,7 +761,8 @@ std::vector<picture_bench::BuildCost> measureBuilds(platform::HeadlessGl& gl, co
             if (screen.reachBefore()) {
                 const picture_bench::BuildCost cost = picture_bench::timeBuild(screen);
                 if (cost.reached && (!kept.reached || cost.buildMs < kept.buildMs))
-                    kept.buildMs = cost.buildMs, kept.pictures = cost.pictures;
+                    kept.buildMs = cost.buildMs, kept.buildCpuMs = cost.buildCpuMs,
+                    kept.pictures = cost.pictures;
                 if (cost.reached && (!kept.reached || cost.decodeMs < kept.decodeMs))
                     kept.decodeMs = cost.decodeMs;
                 kept.reached = kept.reached || cost.reached;
