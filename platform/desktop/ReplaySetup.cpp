@@ -58,10 +58,16 @@ std::optional<Recording> loadRecording(const std::string& path) {
         std::fprintf(stderr, "donut-kitchen: cannot read the recording %s\n", path.c_str());
         return std::nullopt;
     }
-    // One byte past the limit is enough to refuse it: a huge file is never read whole.
-    std::string text(kMaxRecordingBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    // Read in pieces up to one byte past the limit, which is enough to refuse it: a huge file (or
+    // an endless one) is never read whole.
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string text;
+    while (in && text.size() <= kMaxRecordingBytes) {
+        const size_t had = text.size();
+        text.resize(had + kPiece);
+        in.read(text.data() + had, static_cast<std::streamsize>(kPiece));
+        text.resize(had + static_cast<size_t>(in.gcount()));
+    }
     RecordingResult parsed = parseRecording(text, path);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "donut-kitchen: %s\n", parsed.error.c_str());

@@ -191,6 +191,9 @@ TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
 
     EXPECT_EQ(run({"--headless", "--replay", recording(), "--data", folder_ + "played"}), 1);
     EXPECT_NE(output().find("holds a game's settings already"), std::string::npos) << output();
+    // An endless file is read only as far as a recording can go.
+    EXPECT_EQ(run({"--headless", "--replay", "/dev/zero"}), 2);
+    EXPECT_EQ(output(), "donut-kitchen: /dev/zero: larger than a recording can be (64 MiB)\n");
     EXPECT_EQ(run({"--headless", "--replay", folder_ + "missing.txt"}), 2);
     EXPECT_EQ(output(), "donut-kitchen: cannot read the recording " + folder_ + "missing.txt\n");
 }
