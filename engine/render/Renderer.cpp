@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kTag = "Renderer";
 constexpr uint32_t kMaxBatchVertices = 65536;
+static_assert(DrawBuffers::kMaxQuads * 4 == kMaxBatchVertices,
+              "a batch of quads draws from the quads' indices");
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 // How far a command looks back for a batch of its state: batches passed over, and box tests
 // against the commands of those whose whole box it overlaps.
@@ -61,8 +63,7 @@ void Renderer::Bounds::add(const Bounds& o) {
 
 Renderer::Renderer() : generation_(glContextGeneration()) {
     programs_ = SpritePrograms::build();
-    glGenBuffers(1, &vertexBuffer_);
-    glGenBuffers(1, &indexBuffer_);
+    buffers_.create();
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     viewportWidth_ = viewport[2];
@@ -79,8 +80,7 @@ Renderer::~Renderer() {
     // The names of a lost context may already belong to something of the new one.
     if (generation_ != glContextGeneration())
         return;
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
+    buffers_.destroy();
     programs_.destroy();
 }
 
@@ -152,8 +152,8 @@ void Renderer::submitQuad(float globalZ, const Texture& texture, const Quad& qua
     Pass& pass = passes_[depth_ - 1];
     const auto first = static_cast<uint32_t>(pass.vertices.size());
     pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, texture.sheet(),
-                             blend, unblended(texture, blend, quad.v), white(quad.v), mask, openClip(pass),
-                             first, 4, static_cast<uint32_t>(pass.indices.size()), 6});
+                             blend, unblended(texture, blend, quad.v), white(quad.v), true, mask,
+                             openClip(pass), first, 4, static_cast<uint32_t>(pass.indices.size()), 6});
     pass.vertices.insert(pass.vertices.end(), std::begin(quad.v), std::end(quad.v));
     texture.mapToSheet(std::span<Vertex>(pass.vertices).subspan(first));
     pass.indices.insert(pass.indices.end(), std::begin(kQuadIndices), std::end(kQuadIndices));
@@ -173,7 +173,7 @@ void Renderer::submitTriangles(float globalZ, const Texture& texture, std::span<
     Pass& pass = passes_[depth_ - 1];
     const auto first = static_cast<uint32_t>(pass.vertices.size());
     pass.commands.push_back({globalZ, static_cast<uint32_t>(pass.commands.size()), &texture, texture.sheet(),
-                             blend, unblended(texture, blend, vertices), white(vertices), mask,
+                             blend, unblended(texture, blend, vertices), white(vertices), false, mask,
                              openClip(pass), first, static_cast<uint32_t>(vertices.size()),
                              static_cast<uint32_t>(pass.indices.size()),
                              static_cast<uint32_t>(indices.size())});
@@ -328,8 +328,8 @@ void Renderer::execute(Pass& pass) {
                 break;
         }
         if (!join) {
-            batches_.push_back({c.sheet, c.blend, c.unblended, c.white, c.mask, c.clip, 0, c.vertexCount, 0,
-                                0, ci, ci, box});
+            batches_.push_back({c.sheet, c.blend, c.unblended, c.white, c.quad, c.mask, c.clip, 0,
+                                c.vertexCount, 0, 0, ci, ci, box});
             continue;
         }
         nextCommand_[join->lastCommand] = ci;
@@ -337,6 +337,7 @@ void Renderer::execute(Pass& pass) {
         join->vertexCount += c.vertexCount;
         join->unblended = join->unblended && c.unblended;
         join->white = join->white && c.white;
+        join->quads = join->quads && c.quad;
         join->bounds.add(box);
     }
 
@@ -344,17 +345,20 @@ void Renderer::execute(Pass& pass) {
     batchIndices_.clear();
     for (Batch& b : batches_) {
         b.firstVertex = static_cast<uint32_t>(batchVertices_.size());
-        b.firstIndex = static_cast<uint32_t>(batchIndices_.size());
+        // Batches of quads alone draw from the index buffer made once.
+        b.firstIndex = b.quads ? 0 : static_cast<uint32_t>(batchIndices_.size());
         uint32_t base = 0;
         for (uint32_t ci = b.firstCommand; ci != kNoCommand; ci = nextCommand_[ci]) {
             const Command& c = pass.commands[ci];
             batchVertices_.insert(batchVertices_.end(), pass.vertices.begin() + c.firstVertex,
                                   pass.vertices.begin() + c.firstVertex + c.vertexCount);
-            for (uint32_t i = 0; i < c.indexCount; ++i)
-                batchIndices_.push_back(static_cast<uint16_t>(pass.indices[c.firstIndex + i] + base));
+            if (!b.quads)
+                for (uint32_t i = 0; i < c.indexCount; ++i)
+                    batchIndices_.push_back(static_cast<uint16_t>(pass.indices[c.firstIndex + i] + base));
             base += c.vertexCount;
         }
-        b.indexCount = static_cast<uint32_t>(batchIndices_.size()) - b.firstIndex;
+        b.indexCount =
+            b.quads ? b.vertexCount / 4 * 6 : static_cast<uint32_t>(batchIndices_.size()) - b.firstIndex;
     }
     drawBatches(pass);
 }
@@ -407,18 +411,7 @@ void Renderer::drawBatches(const Pass& pass) {
     glDisable(GL_STENCIL_TEST);
     glActiveTexture(GL_TEXTURE0);
 
-    // Orphaning the buffers each list lets the driver keep drawing from the old storage.
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    const size_t vertexBytes = batchVertices_.size() * sizeof(Vertex);
-    vertexCapacity_ = std::max(vertexCapacity_, vertexBytes);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), batchVertices_.data());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    const size_t indexBytes = batchIndices_.size() * sizeof(uint16_t);
-    indexCapacity_ = std::max(indexCapacity_, indexBytes);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), batchIndices_.data());
-
+    buffers_.upload(batchVertices_, batchIndices_);
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
     for (const Batch& b : batches_) {
@@ -453,6 +446,7 @@ void Renderer::drawBatches(const Pass& pass) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        buffers_.bindIndices(b.quads);
         // GL ES 2 has no base vertex: each batch's indices start at 0 and the attributes move.
         const size_t first = b.firstVertex * sizeof(Vertex);
         auto at = [first](size_t member) { return reinterpret_cast<const void*>(first + member); };

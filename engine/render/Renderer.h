@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Math.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/DrawBuffers.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpritePrograms.h"
 #include "engine/render/Texture.h"
@@ -126,6 +127,8 @@ private:
         bool unblended;
         // Every vertex white at full opacity: drawn by the plain program.
         bool white;
+        // Four corners drawn as two triangles in the order of Quad.
+        bool quad;
         ColorMask mask;
         uint32_t clip;
         uint32_t firstVertex, vertexCount;
@@ -168,8 +171,9 @@ private:
         BlendFunc blend;
         // Every command of it is unblended, so blending may be off.
         bool unblended;
-        // Every command of it is white.
+        // Every command of it is white; every one a quad.
         bool white;
+        bool quads;
         ColorMask mask;
         uint32_t clip;
         uint32_t firstVertex, vertexCount;
@@ -204,8 +208,7 @@ private:
 
     unsigned generation_ = 0;
     SpritePrograms programs_;
-    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
-    size_t vertexCapacity_ = 0, indexCapacity_ = 0;
+    DrawBuffers buffers_;
 
     int viewportWidth_ = 0, viewportHeight_ = 0;
     int viewportX_ = 0, viewportY_ = 0;
