@@ -46,11 +46,11 @@ bool copyTexels(GLuint source, int fromX, int fromY, GLuint target, int toX, int
     return complete;
 }
 
-int heightFor(int used) {
-    int height = kAtlasMinPageHeight;
-    while (height < used)
-        height *= 2;
-    return height;
+// A made texture grows by kAtlasGrowthPercent at least, within the page's side.
+int grown(int needed, int made) {
+    if (needed <= made)
+        return made;
+    return std::min(kAtlasPageSide, std::max(needed, made + made * kAtlasGrowthPercent / 100));
 }
 
 } // namespace
@@ -78,35 +78,47 @@ std::optional<AtlasRect> AtlasPage::allocate(int width, int height) {
     }
     AtlasRect rect{best->usedWidth + kAtlasPadding, best->y + kAtlasPadding, width, height};
     best->usedWidth += w;
+    plan();
     return rect;
 }
 
-int AtlasPage::textureHeight() const {
-    return heightFor(usedHeight_);
+void AtlasPage::plan() {
+    int usedWidth = 0;
+    for (const Shelf& s : shelves_)
+        usedWidth = std::max(usedWidth, s.usedWidth);
+    if (madeWidth_ == 0) {
+        width_ = std::max(usedWidth, 1);
+        height_ = std::max(usedHeight_, 1);
+        return;
+    }
+    if (usedWidth > width_ || usedHeight_ > height_) {
+        width_ = grown(usedWidth, madeWidth_);
+        height_ = grown(usedHeight_, madeHeight_);
+    }
 }
 
 size_t AtlasPage::bytes() const {
-    return static_cast<size_t>(kAtlasPageSide) * textureHeight() * kBytesPerTexel;
+    return static_cast<size_t>(width_) * height_ * kBytesPerTexel;
 }
 
 unsigned AtlasPage::glName() {
     if (name_ && generation_ != glContextGeneration())
         name_ = 0;
-    const int wanted = textureHeight();
-    if (name_ && madeHeight_ >= wanted)
+    if (name_ && madeWidth_ == width_ && madeHeight_ == height_)
         return name_;
-    GLuint made = makePageTexture(kAtlasPageSide, wanted);
+    GLuint made = makePageTexture(width_, height_);
     if (!made) {
-        log(kTag, "cannot make a %d x %d page", kAtlasPageSide, wanted);
+        log(kTag, "cannot make a %d x %d page", width_, height_);
         return name_;
     }
-    // A taller page keeps what the shorter one held; without it every picture uploads again.
-    if (!name_ || !copyTexels(name_, 0, 0, made, 0, 0, kAtlasPageSide, madeHeight_))
+    // A larger page keeps what the smaller one held; without it every picture uploads again.
+    if (!name_ || !copyTexels(name_, 0, 0, made, 0, 0, madeWidth_, madeHeight_))
         ++epoch_;
     if (name_)
         glDeleteTextures(1, &name_);
     name_ = made;
-    madeHeight_ = wanted;
+    madeWidth_ = width_;
+    madeHeight_ = height_;
     generation_ = glContextGeneration();
     return name_;
 }

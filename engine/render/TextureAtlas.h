@@ -12,23 +12,25 @@ namespace engine {
 class Texture;
 
 // Small pictures share page textures, so that sprites of different pictures of one page go out
-// in one draw call. Pages are as wide as kAtlasPageSide and grow in height as pictures come.
+// in one draw call. Pictures are packed in shelves up to kAtlasPageSide a side; the page's GL
+// texture is only as large as what is packed.
 constexpr int kAtlasPageSide = 2048;
 // Larger pictures (backgrounds, full-screen covers) keep a texture of their own.
 constexpr int kMaxAtlasPictureSide = 512;
 // Edge pixels repeated around each picture, so that linear filtering at a picture's edge reads
 // the picture and never its neighbour.
 constexpr int kAtlasPadding = 2;
-// The smallest height a page's GL texture is made with; it doubles from there.
-constexpr int kAtlasMinPageHeight = 256;
+// A page whose GL texture must grow (pictures come after its first draw: downloads) grows by
+// this share at least, so that pictures arriving one by one do not copy it each time.
+constexpr int kAtlasGrowthPercent = 50;
 
 // Where a picture lies on its page, in texels, without its padding.
 struct AtlasRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// One shared texture and the pictures on it. Its GL texture is made at the first draw, as tall
-// as what is packed, and made taller (its content copied on the GL side) when more comes.
+// One shared texture and the pictures on it. Its GL texture is made at the first draw, as large
+// as what is packed, and made larger (its content copied on the GL side) when more comes.
 // Main thread only.
 class AtlasPage {
 public:
@@ -49,8 +51,8 @@ public:
     void upload(const AtlasRect& rect, const Image& pixels);
 
     // A region's place on the page in 0..1 texture coordinates of the GL texture.
-    float u(float x) const { return x / static_cast<float>(kAtlasPageSide); }
-    float v(float y) const { return y / static_cast<float>(textureHeight()); }
+    float u(float x) const { return x / static_cast<float>(width_); }
+    float v(float y) const { return y / static_cast<float>(height_); }
 
     // Bytes of the page's GL texture (or of what it will be made as).
     size_t bytes() const;
@@ -65,7 +67,8 @@ private:
     struct Shelf {
         int y, height, usedWidth;
     };
-    int textureHeight() const;
+    // The GL texture's size from now on: what is packed, with room to grow once it is made.
+    void plan();
     void attach(Texture* texture, const AtlasRect& rect);
     void detach(Texture* texture, const AtlasRect& rect);
     // Copies `from`'s padded rect of another page (uploaded in this context) into `to` here.
@@ -78,7 +81,8 @@ private:
     size_t packedTexels_ = 0;
     unsigned name_ = 0;
     unsigned generation_ = 0;
-    int madeHeight_ = 0;
+    int width_ = 1, height_ = 1;
+    int madeWidth_ = 0, madeHeight_ = 0;
     unsigned epoch_ = 0;
 };
 
