@@ -6,8 +6,10 @@
 // (mean and 95th percentile), the frame's time until the GL has drawn it against its fill floor
 // (measured just before the scene's frames, as the machine's load moves; bench/FillFloor.h: the screen's
 // clear, the pixels the frame drew at the fill rates, every render target's clear), the pixels drawn and
-// their overdraw, draw calls and the pictures drawn per frame, and heap allocations per frame on the main
-// thread: calls of the global operator new, and of malloc from anyone (the GL driver included).
+// their overdraw, draw calls (per frame, and in the busiest frame) and the pictures drawn per frame, the
+// texture bytes alive once the scene's navigations are done (pages and pictures of their own) and the
+// pages among them, and heap allocations per frame on the main thread: calls of the global operator new,
+// and of malloc from anyone (the GL driver included).
 //
 //   scenes [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | --where-malloc]
 //

@@ -169,7 +169,7 @@ TEST_F(ScreenManagerTest, GoToSceneFreesUnusedTexturesAndShowsTheSceneAtOnce) {
 }
 
 // Once the old screen is gone (at once, or at the end of its fade) its pictures go with it;
-// what both screens show stays.
+// what both screens show stays, moved onto the new screen's page so the old page goes too.
 TEST_F(ScreenManagerTest, ThePreviousScreensTexturesGoOnceItIsGoneExceptWhatBothShow) {
     struct Case {
         const char* name;
@@ -188,11 +188,17 @@ TEST_F(ScreenManagerTest, ThePreviousScreensTexturesGoOnceItIsGoneExceptWhatBoth
         c.navigate();
         EXPECT_NE(TextureCache::get().textureForKey("old-only"), nullptr) << c.name << ": still shown";
         built.back().scene->addChild(engine::Sprite::createWithTexture(both));
+        // The new screen's own pictures start a page of their own, not the old screen's.
+        auto newOnly = cacheTexture(std::string("new-only ") + c.name);
+        built.back().scene->addChild(engine::Sprite::createWithTexture(newOnly));
+        EXPECT_NE(newOnly->sheet(), both->sheet()) << c.name;
         both.reset();
         frames(c.framesToGo);
         ASSERT_EQ(running(), built.back().scene) << c.name;
         EXPECT_EQ(TextureCache::get().textureForKey("old-only"), nullptr) << c.name;
-        EXPECT_NE(TextureCache::get().textureForKey("both"), nullptr) << c.name;
+        auto survivor = TextureCache::get().textureForKey("both");
+        ASSERT_NE(survivor, nullptr) << c.name;
+        EXPECT_EQ(survivor->sheet(), newOnly->sheet()) << c.name << ": moved to the new screen's page";
     }
 }
 
