@@ -66,14 +66,25 @@ protected:
         engine::Files::get().clearSearchPaths();
         GlTest::TearDown();
     }
+    // Keeps every loader thread busy for a while, so that pictures asked for next are still
+    // waiting when they are first used.
+    void occupyTheLoader() {
+        auto big = std::make_shared<const std::vector<uint8_t>>(
+            filled(1024, 1024, {7, 7, 7, 100}).encode(ImageFormat::Png));
+        for (int i = 0; i < 2 * engine::kPictureLoaderThreads; ++i)
+            ahead.push_back(PictureLoader::get().load(big, "ahead", engine::kMaxPictureBytes));
+    }
+    std::vector<std::shared_ptr<engine::PendingPicture>> ahead;
+
     void draw(const engine::Texture& texture, float x, float y, float w, float h) {
         renderer->submitQuad(0, texture,
                              Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, engine::vertexColor({}, 1, true)));
     }
 };
 
-// Pictures asked for one after another and drawn at once, as a screen's first frame does: each
-// first draw waits for its own decode (or does it), and the colours come premultiplied.
+// Pictures asked for one after another and drawn at once, as a screen's first frame does, while
+// the loader is still busy: each first draw decodes its picture itself, and the colours come
+// premultiplied.
 TEST_F(PictureLoaderTest, PicturesDrawnAtOnceWaitForTheirPixelsAndDrawRight) {
     constexpr int kSide = 256;
     struct Case {
@@ -89,6 +100,7 @@ TEST_F(PictureLoaderTest, PicturesDrawnAtOnceWaitForTheirPixelsAndDrawRight) {
     };
     for (const Case& c : cases)
         ASSERT_TRUE(filled(kSide, kSide, c.colour).save(dir / c.file, c.format));
+    occupyTheLoader();
     std::vector<std::shared_ptr<engine::Texture>> textures;
     for (const Case& c : cases) {
         textures.push_back(TextureCache::get().addImage(c.file));
@@ -126,6 +138,25 @@ TEST_F(PictureLoaderTest, APictureBrokenPastItsHeaderKeepsItsSizeAndDrawsNothing
     EXPECT_TRUE(near(screenPixel(32, 32), {0, 0, 255, 255}));
     EXPECT_FALSE(cut->opaque());
     EXPECT_TRUE(log.has("cut.png")) << "the decode's error, logged on the main thread";
+}
+
+// A file the game rewrites under one name (the photograph, a saved poster) is taken as it was when
+// asked for, though it decodes later: the next write must not show through an older texture.
+TEST_F(PictureLoaderTest, ASnapshotShowsTheFileAsItWasWhenTaken) {
+    const std::string path = dir / "photo.png";
+    ASSERT_TRUE(filled(8, 8, {255, 0, 0, 255}).save(path, ImageFormat::Png));
+    // Its decode comes after the rewrite.
+    occupyTheLoader();
+    auto photo = engine::Texture::snapshotOf(path);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(filled(8, 8, {0, 0, 255, 255}).save(path, ImageFormat::Png));
+    renderer->beginFrame();
+    draw(*photo, 0, 0, 64, 64);
+    renderer->endFrame();
+    EXPECT_TRUE(near(screenPixel(32, 32), {255, 0, 0, 255}));
+    LogLines log;
+    EXPECT_EQ(engine::Texture::snapshotOf(dir / "gone.png"), nullptr);
+    EXPECT_TRUE(log.has("gone.png"));
 }
 
 // The byte limits are checked from the header by the decoder itself, wherever it runs.
