@@ -126,6 +126,8 @@ TEST_F(PictureLoaderTest, APictureBrokenPastItsHeaderKeepsItsSizeAndDrawsNothing
     dir.write("cut.png", std::string(png.begin(), png.end()));
     ASSERT_TRUE(filled(1, 1, {0, 0, 255, 255}).save(dir / "blue.png", ImageFormat::Png));
     LogLines log;
+    // Its first use finds it still waiting and decodes it there.
+    occupyTheLoader();
     auto cut = TextureCache::get().addImage("cut.png");
     auto blue = TextureCache::get().addImage("blue.png");
     ASSERT_NE(cut, nullptr);
