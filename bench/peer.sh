@@ -92,21 +92,24 @@ thousands() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 load() { cut -d' ' -f1-3 /proc/loadavg | sed 's/ /, /g'; }
 
 load_before="$(load)"
-declare -A our_fps peer_fps
+declare -A our_fps peer_fps pair_ratios
 for n in $counts; do
     echo "$n sprites at $size:" >&2
-    a="" b=""
+    a="" b="" pairs=""
     for ((r = 1; r <= runs; ++r)); do
         if ((r % 2)); then
-            a+=" $(ours "$n")"
-            b+=" $(theirs "$n")"
+            x="$(ours "$n")"
+            y="$(theirs "$n")"
         else
-            b+=" $(theirs "$n")"
-            a+=" $(ours "$n")"
+            y="$(theirs "$n")"
+            x="$(ours "$n")"
         fi
+        a+=" $x" b+=" $y"
+        pairs+=" $(awk -v a="$x" -v b="$y" 'BEGIN { printf "%.2f", a / b }')"
     done
     our_fps[$n]="$(median "$a")"
     peer_fps[$n]="$(median "$b")"
+    pair_ratios[$n]="$(sed 's/^ //; s/ /, /g' <<<"$pairs")"
 done
 load_after="$(load)"
 
@@ -120,4 +123,9 @@ echo "|---:|---:|---:|---:|"
 for n in $counts; do
     printf '| %s | %.1f | %.1f | %.2f |\n' "$(thousands "$n")" "${our_fps[$n]}" "${peer_fps[$n]}" \
         "$(awk -v a="${our_fps[$n]}" -v b="${peer_fps[$n]}" 'BEGIN { print a / b }')"
+done
+echo
+# Each pair ran back to back, so its ratio moves less with the load than the medians do.
+for n in $counts; do
+    echo "Ratio of each pair at $(thousands "$n") sprites: ${pair_ratios[$n]}"
 done
