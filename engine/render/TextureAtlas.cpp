@@ -64,35 +64,54 @@ std::optional<AtlasRect> AtlasPage::allocate(int width, int height) {
     const int w = width + 2 * kAtlasPadding, h = height + 2 * kAtlasPadding;
     if (width <= 0 || height <= 0 || w > kAtlasPageSide || h > kAtlasPageSide)
         return std::nullopt;
-    // The lowest shelf it fits, so that a short picture does not take a tall shelf's room first.
-    Shelf* best = nullptr;
-    for (Shelf& s : shelves_)
-        if (s.height >= h && kAtlasPageSide - s.usedWidth >= w && (!best || s.height < best->height))
-            best = &s;
-    if (!best) {
-        if (usedHeight_ + h > kAtlasPageSide)
-            return std::nullopt;
-        shelves_.push_back({usedHeight_, h, 0});
-        usedHeight_ += h;
-        best = &shelves_.back();
+    // Where its top lies lowest (the leftmost of equals): short pictures fill in beside and
+    // above each other instead of leaving a row's height empty above them.
+    size_t bestRun = skyline_.size();
+    int bestY = 0, bestTop = kAtlasPageSide + 1;
+    for (size_t i = 0; i < skyline_.size() && skyline_[i].x + w <= kAtlasPageSide; ++i) {
+        int y = 0;
+        for (size_t k = i; k < skyline_.size() && skyline_[k].x < skyline_[i].x + w; ++k)
+            y = std::max(y, skyline_[k].y);
+        if (y + h <= kAtlasPageSide && y + h < bestTop) {
+            bestRun = i;
+            bestY = y;
+            bestTop = y + h;
+        }
     }
-    AtlasRect rect{best->usedWidth + kAtlasPadding, best->y + kAtlasPadding, width, height};
-    best->usedWidth += w;
+    if (bestRun == skyline_.size())
+        return std::nullopt;
+    const int x = skyline_[bestRun].x;
+    // The runs it covers give way to one run at its top.
+    std::vector<Run> next(skyline_.begin(), skyline_.begin() + static_cast<std::ptrdiff_t>(bestRun));
+    next.push_back({x, bestTop, w});
+    for (size_t k = bestRun; k < skyline_.size(); ++k) {
+        const Run& r = skyline_[k];
+        if (r.x + r.width <= x + w)
+            continue;
+        const int from = std::max(r.x, x + w);
+        next.push_back({from, r.y, r.x + r.width - from});
+    }
+    skyline_.clear();
+    for (const Run& r : next)
+        if (!skyline_.empty() && skyline_.back().y == r.y)
+            skyline_.back().width += r.width;
+        else
+            skyline_.push_back(r);
+    usedWidth_ = std::max(usedWidth_, x + w);
+    usedHeight_ = std::max(usedHeight_, bestTop);
+    AtlasRect rect{x + kAtlasPadding, bestY + kAtlasPadding, width, height};
     plan();
     return rect;
 }
 
 void AtlasPage::plan() {
-    int usedWidth = 0;
-    for (const Shelf& s : shelves_)
-        usedWidth = std::max(usedWidth, s.usedWidth);
     if (madeWidth_ == 0) {
-        width_ = std::max(usedWidth, 1);
+        width_ = std::max(usedWidth_, 1);
         height_ = std::max(usedHeight_, 1);
         return;
     }
-    if (usedWidth > width_ || usedHeight_ > height_) {
-        width_ = grown(usedWidth, madeWidth_);
+    if (usedWidth_ > width_ || usedHeight_ > height_) {
+        width_ = grown(usedWidth_, madeWidth_);
         height_ = grown(usedHeight_, madeHeight_);
     }
 }

@@ -12,7 +12,7 @@ namespace engine {
 class Texture;
 
 // Small pictures share page textures, so that sprites of different pictures of one page go out
-// in one draw call. Pictures are packed in shelves up to kAtlasPageSide a side; the page's GL
+// in one draw call. Pictures are packed bottom-left on a skyline up to kAtlasPageSide a side; the page's GL
 // texture is only as large as what is packed.
 constexpr int kAtlasPageSide = 2048;
 // Larger pictures (backgrounds, full-screen covers) keep a texture of their own.
@@ -64,8 +64,9 @@ private:
     friend class Texture;
     friend class TextureAtlas;
 
-    struct Shelf {
-        int y, height, usedWidth;
+    // The skyline: the top of what is packed, as runs of one height from left to right.
+    struct Run {
+        int x, y, width;
     };
     // The GL texture's size from now on: what is packed, with room to grow once it is made.
     void plan();
@@ -74,8 +75,8 @@ private:
     // Copies `from`'s padded rect of another page (uploaded in this context) into `to` here.
     bool copyFrom(AtlasPage& other, const AtlasRect& from, const AtlasRect& to);
 
-    std::vector<Shelf> shelves_;
-    int usedHeight_ = 0;
+    std::vector<Run> skyline_{{0, 0, kAtlasPageSide}};
+    int usedWidth_ = 0, usedHeight_ = 0;
     std::vector<Texture*> regions_;
     size_t heldTexels_ = 0;
     size_t packedTexels_ = 0;
