@@ -57,6 +57,7 @@ void Texture::settle() const {
                 image.height());
         else
             log(kTag, "%s", error.c_str());
+        broken_ = true;
         return;
     }
     opaque_ = image.opaque();
@@ -67,6 +68,11 @@ void Texture::settle() const {
 bool Texture::opaque() const {
     settle();
     return opaque_;
+}
+
+bool Texture::broken() const {
+    settle();
+    return broken_;
 }
 
 std::shared_ptr<Texture> Texture::snapshotOf(const std::string& path, size_t maxBytes) {

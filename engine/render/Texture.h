@@ -56,6 +56,9 @@ public:
     // Every pixel's alpha is 255, decided once from the picture: it may be drawn without blending.
     // Never for what the GL draws into.
     bool opaque() const;
+    // The pixels past a good header did not decode: the texture draws nothing. Waits for the
+    // decode, so ask only where the answer decides what to build.
+    bool broken() const;
     // Where the picture is not wholly transparent, in its pixels from the top-left; all of it for
     // what the GL draws into and for a replaced picture. What lies outside draws nothing under a blend that
     // keeps the destination where the source is transparent, so a sprite leaves it out.
@@ -101,6 +104,7 @@ private:
     bool premultiplied_ = true;
     bool fromBottom_ = false;
     mutable bool opaque_ = false;
+    mutable bool broken_ = false;
     mutable TexelBox visible_;
     // Lazy upload: the picture waits here and is freed once it is on the GL side, or moved to
     // kept_ when there is no source to make it again.

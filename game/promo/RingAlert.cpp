@@ -110,6 +110,8 @@ void RingAlert::buildSavedPoster() {
         copy = promo::savedPicture(promo::posterFileName(turn));
         // Listed as saved but gone or unreadable: no poster without a picture, and no turn is
         // trusted to be saved any more.
+        if (copy && copy->broken())
+            copy.reset();
         if (!copy)
             forgetSavedCopies();
     }

@@ -292,6 +292,7 @@ TEST_F(PosterTest, TheSavedPosterEndsAtOnceWithoutACopy) {
         {"not listed", 2, false, png, false},
         {"listed but missing", 2, true, "", true},
         {"listed but not a picture", 2, true, "garbage", true},
+        {"listed, its header whole and its pixels cut off", 2, true, png.substr(0, 120), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
