@@ -77,6 +77,20 @@ private:
     // False when the cut tiles would be more than one mesh can hold.
     bool buildPictureMesh(const Affine& world, const Sprite& picture, float opacity);
 
+    // Tiles [first, last) across and up that lie wholly inside the picture's cut: their corners
+    // are shared and their indices kept from frame to frame, so only the edge tiles are cut.
+    struct TileBlock {
+        int firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+        GridSize grid{0, 0};
+        constexpr bool operator==(const TileBlock&) const = default;
+        bool empty() const { return lastColumn <= firstColumn || lastRow <= firstRow; }
+        bool contains(int i, int j) const {
+            return i >= firstColumn && i < lastColumn && j >= firstRow && j < lastRow;
+        }
+    };
+    TileBlock innerBlock(const Rect& cut) const;
+    void indexBlock(const TileBlock& block);
+
     std::shared_ptr<Grid> grid_;
     std::shared_ptr<RenderTarget> target_;
     Size failedSize_;
@@ -85,6 +99,8 @@ private:
     std::vector<uint16_t> indices_;
     std::vector<Vertex> pictureVertices_;
     std::vector<uint16_t> pictureIndices_;
+    TileBlock indexedBlock_;
+    size_t blockIndices_ = 0;
 };
 
 } // namespace engine

@@ -67,6 +67,47 @@ const Sprite* GridNode::solePicture() const {
     return sprite;
 }
 
+GridNode::TileBlock GridNode::innerBlock(const Rect& cut) const {
+    const GridSize g = grid_->size();
+    // Flat corners grow with i and with j, so those inside the cut make one run each way; the
+    // test is the cut's own (on the edge is inside), so a block tile is one the cut keeps whole.
+    auto inside = [](int count, auto at, float low, float high, int& first, int& last) {
+        first = 0;
+        while (first <= count && at(first) < low)
+            ++first;
+        last = count;
+        while (last >= 0 && at(last) > high)
+            --last;
+    };
+    TileBlock b{0, 0, 0, 0, g};
+    inside(
+        g.columns, [&](int i) { return grid_->flatPoint(i, 0).x; }, cut.minX(), cut.maxX(), b.firstColumn,
+        b.lastColumn);
+    inside(
+        g.rows, [&](int j) { return grid_->flatPoint(0, j).y; }, cut.minY(), cut.maxY(), b.firstRow,
+        b.lastRow);
+    return b.empty() ? TileBlock{0, 0, 0, 0, g} : b;
+}
+
+void GridNode::indexBlock(const TileBlock& b) {
+    if (b == indexedBlock_ && pictureIndices_.size() >= blockIndices_) {
+        pictureIndices_.resize(blockIndices_);
+        return;
+    }
+    indexedBlock_ = b;
+    pictureIndices_.clear();
+    const int across = b.lastColumn - b.firstColumn + 1;
+    auto corner = [across](int i, int j) { return static_cast<uint16_t>(j * across + i); };
+    for (int j = 0; j < b.lastRow - b.firstRow; ++j)
+        for (int i = 0; i < b.lastColumn - b.firstColumn; ++i) {
+            const uint16_t bl = corner(i, j), br = corner(i + 1, j), tl = corner(i, j + 1),
+                           tr = corner(i + 1, j + 1);
+            // Split as the target's mesh splits a tile.
+            pictureIndices_.insert(pictureIndices_.end(), {bl, br, tl, tl, br, tr});
+        }
+    blockIndices_ = pictureIndices_.size();
+}
+
 bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, float opacity) {
     const Affine t = picture.nodeToParentTransform();
     const Size content = picture.contentSize();
@@ -76,9 +117,10 @@ bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, floa
     const float x0 = std::max(shown.minX(), 0.0f), y0 = std::max(shown.minY(), 0.0f);
     const Rect cut{x0, y0, std::min(shown.maxX(), area.width) - x0, std::min(shown.maxY(), area.height) - y0};
     pictureVertices_.clear();
-    pictureIndices_.clear();
-    if (cut.size.width <= 0 || cut.size.height <= 0)
+    if (cut.size.width <= 0 || cut.size.height <= 0) {
+        pictureIndices_.clear();
         return true;
+    }
     const VertexColor color =
         vertexColor(picture.color(), opacity * static_cast<float>(picture.opacity()) / 255, true);
     auto vertex = [&](const Corner& c) {
@@ -88,13 +130,23 @@ bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, floa
         const Vec2 uv = picture.textureCoordinate({s, r});
         return Vertex{p.x, p.y, uv.x, uv.y, color};
     };
+    const TileBlock block = innerBlock(cut);
+    indexBlock(block);
+    if (!block.empty())
+        for (int j = block.firstRow; j <= block.lastRow; ++j)
+            for (int i = block.firstColumn; i <= block.lastColumn; ++i)
+                pictureVertices_.push_back(vertex({grid_->flatPoint(i, j), grid_->point(i, j)}));
     const GridSize g = grid_->size();
     for (int j = 0; j < g.rows; ++j)
         for (int i = 0; i < g.columns; ++i) {
             const Corner bl{grid_->flatPoint(i, j), grid_->point(i, j)},
-                br{grid_->flatPoint(i + 1, j), grid_->point(i + 1, j)},
-                tl{grid_->flatPoint(i, j + 1), grid_->point(i, j + 1)},
                 tr{grid_->flatPoint(i + 1, j + 1), grid_->point(i + 1, j + 1)};
+            // A tile the cut keeps whole is in the block; one wholly outside it leaves nothing.
+            if (block.contains(i, j) || tr.flat.x <= cut.minX() || bl.flat.x >= cut.maxX() ||
+                tr.flat.y <= cut.minY() || bl.flat.y >= cut.maxY())
+                continue;
+            const Corner br{grid_->flatPoint(i + 1, j), grid_->point(i + 1, j)},
+                tl{grid_->flatPoint(i, j + 1), grid_->point(i, j + 1)};
             // The tile's two triangles, as the target's mesh splits it.
             for (const std::array<Corner, 3>& triangle : {std::array{bl, br, tl}, std::array{tl, br, tr}}) {
                 Cut corners{};

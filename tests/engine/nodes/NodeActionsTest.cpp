@@ -215,10 +215,13 @@ TEST_F(WavesTest, ASolePictureRipplesAsThroughATargetWithoutOne) {
         Size node;
         float scale;
         bool flipped;
+        uint8_t opacity = 255;
     } cases[] = {
         {"within the node", {64, 64}, 0.6f, false},
         {"past the node's edge", {40, 64}, 1.5f, false},
         {"flipped", {64, 64}, 1, true},
+        // A tile drawn twice, or left out, where the cut tiles meet the whole ones shows here.
+        {"see-through, past the edge", {40, 50}, 1.2f, false, 128},
     };
     Renderer& renderer = *Renderer::active();
     auto* stripes = static_cast<Sprite*>(grid->children().front().get());
@@ -228,6 +231,7 @@ TEST_F(WavesTest, ASolePictureRipplesAsThroughATargetWithoutOne) {
         grid->setContentSize(c.node);
         stripes->setScale(c.scale);
         stripes->setFlippedX(c.flipped);
+        stripes->setOpacity(c.opacity);
         const long clears = renderer.fillStats().targetClears;
         frames(1);
         const Image direct = screen();
