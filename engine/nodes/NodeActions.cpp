@@ -5,6 +5,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,19 +16,20 @@ class Animate : public IntervalAction {
 public:
     Animate(std::vector<std::string> frames, double delay, bool restore,
             std::vector<std::shared_ptr<Texture>> textures = {})
-        : IntervalAction(delay * static_cast<double>(frames.size())), frames_(std::move(frames)),
-          delay_(delay), restore_(restore), textures_(std::move(textures)) {}
+        : IntervalAction(delay * static_cast<double>(std::max(frames.size(), textures.size()))),
+          frames_(std::move(frames)), delay_(delay), restore_(restore), textures_(std::move(textures)),
+          count_(std::max(frames_.size(), textures_.size())) {}
 
     void update(float t) override {
-        if (!sprite_ || frames_.empty())
+        if (!sprite_ || count_ == 0)
             return;
         if (t >= 1 && restore_) {
             sprite_->setTexture(original_);
             return;
         }
         // A hair of slack: the sum of 1/60 s steps lands a few ulps short of a frame's start.
-        auto n = static_cast<double>(frames_.size());
-        size_t frame = std::min(frames_.size() - 1, static_cast<size_t>(std::floor(t * n + 1e-4)));
+        auto n = static_cast<double>(count_);
+        size_t frame = std::min(count_ - 1, static_cast<size_t>(std::floor(t * n + 1e-4)));
         if (frame == shown_)
             return;
         shown_ = frame;
@@ -57,6 +59,7 @@ private:
     bool restore_;
     std::vector<std::shared_ptr<Texture>> textures_;
     Sprite* sprite_ = nullptr;
+    size_t count_;
     std::shared_ptr<Texture> original_;
     size_t shown_ = SIZE_MAX;
 };
@@ -146,6 +149,12 @@ private:
 
 ActionPtr animate(std::vector<std::string> frames, double delayPerFrame, bool restoreOriginal) {
     return std::make_unique<Animate>(std::move(frames), delayPerFrame, restoreOriginal);
+}
+
+ActionPtr animatePictures(std::vector<std::shared_ptr<Texture>> frames, double delayPerFrame,
+                          bool restoreOriginal) {
+    return std::make_unique<Animate>(std::vector<std::string>{}, delayPerFrame, restoreOriginal,
+                                     std::move(frames));
 }
 
 ActionPtr progressFromTo(double duration, float from, float to) {

@@ -3,10 +3,13 @@
 #include "engine/actions/Actions.h"
 #include "engine/nodes/GridNode.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+class Texture;
 
 // Actions that need a particular kind of node. On any other node they do nothing but take their time.
 
@@ -14,6 +17,9 @@ namespace engine {
 // the last one, or goes back to the sprite's picture from before when `restoreOriginal` is set.
 // The pictures come from the texture cache when the action first starts.
 ActionPtr animate(std::vector<std::string> frames, double delayPerFrame, bool restoreOriginal = false);
+// The same with pictures already at hand: many sprites sharing the frames look each file up once.
+ActionPtr animatePictures(std::vector<std::shared_ptr<Texture>> frames, double delayPerFrame,
+                          bool restoreOriginal = false);
 
 // Moves a ProgressBar's percentage from `from` to `to`.
 ActionPtr progressFromTo(double duration, float from, float to);

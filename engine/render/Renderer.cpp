@@ -411,6 +411,11 @@ void Renderer::drawBatches(const Pass& pass) {
     glDisable(GL_STENCIL_TEST);
     glActiveTexture(GL_TEXTURE0);
 
+    // Every picture new to its page is written there before the first draw: a write into a page
+    // that a queued draw samples makes the driver wait for that draw to finish.
+    for (const Batch& b : batches_)
+        for (uint32_t ci = b.firstCommand; ci != kNoCommand; ci = nextCommand_[ci])
+            pass.commands[ci].texture->glName();
     buffers_.upload(batchVertices_, batchIndices_);
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);

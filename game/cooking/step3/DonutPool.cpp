@@ -9,18 +9,24 @@
 #include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step3/FryingTables.h"
 
+#include <vector>
+
 using namespace engine;
 using namespace frying;
 
-// The pool's pictures, looked up once for all 150 donuts rather than once a node.
+// The pool's pictures, looked up once for all 150 donuts rather than once a node (or, for the
+// oil's bubbling, once an action).
 struct Donut_Level3::PoolPictures {
-    std::shared_ptr<Texture> donut, frame, bar, oil;
+    std::shared_ptr<Texture> donut, frame, bar;
+    std::vector<std::shared_ptr<Texture>> oil;
 };
 
 void Donut_Level3::addDonutPool() {
     auto& cache = TextureCache::get();
-    const PoolPictures pictures{cache.addImage(kRawPicture), cache.addImage("progress_1.png"),
-                                cache.addImage("progress_2.png"), cache.addImage(kOilPictures[0])};
+    PoolPictures pictures{
+        cache.addImage(kRawPicture), cache.addImage("progress_1.png"), cache.addImage("progress_2.png"), {}};
+    for (const char* oil : kOilPictures)
+        pictures.oil.push_back(cache.addImage(oil));
     for (int i = 0; i < kPoolSize; ++i)
         addDonut(i, pictures);
     for (int k = 0; k < kLeftPlaces; ++k) {
@@ -55,13 +61,13 @@ void Donut_Level3::addDonut(int i, const PoolPictures& pictures) {
     bar->setGlobalZOrder(kBarBand);
     progressBars[i] = bar;
 
-    Sprite* oil = donut->addChild(Sprite::createWithTexture(pictures.oil));
+    Sprite* oil = donut->addChild(Sprite::createWithTexture(pictures.oil.front()));
     oil->setPosition(kOilOnDonut);
     oil->setVisible(false);
     oil->setTag(0);
     oil->setGlobalZOrder(kOilBand);
     // Every oil starts bubbling with the scene, so all of them show the same picture at once.
-    run(oil, repeatForever(animate({kOilPictures.begin(), kOilPictures.end()}, kOilFrame)));
+    run(oil, repeatForever(animatePictures(pictures.oil, kOilFrame)));
     oils[i] = oil;
 }
 
