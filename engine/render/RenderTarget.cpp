@@ -126,10 +126,11 @@ void RenderTarget::visit(Node& node) {
         log(kTag, "visit outside begin/end: nothing drawn");
         return;
     }
-    Affine parentWorld;
+    const Affine toTarget{1, 0, 0, 1, -viewOrigin_.x, -viewOrigin_.y};
+    Affine parentWorld = toTarget;
     float parentOpacity = 1;
     if (Node* parent = node.parent()) {
-        parentWorld = parent->nodeToWorldTransform();
+        parentWorld = toTarget * parent->nodeToWorldTransform();
         for (Node* p = parent; p; p = p->parent())
             parentOpacity *= static_cast<float>(p->opacity()) / 255.0f;
     }

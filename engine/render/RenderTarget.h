@@ -39,9 +39,15 @@ public:
     // list is drawn (not at all when that list's first visible draw covers the whole target).
     void clear(Color4F color);
     // Draws `node` (and its children) where it stands in its own tree: its parents' transforms
-    // and opacities apply, as on the screen. Only while begun.
+    // and opacities apply, as on the screen, with the world point `viewOrigin()` at the target's
+    // lower-left pixel. Only while begun.
     using Node::visit;
     void visit(Node& node);
+
+    // A target smaller than the screen holds the part of the world from this point up and right
+    // (the origin by default), so it need only be as large as what is drawn into it.
+    void setViewOrigin(Vec2 world) { viewOrigin_ = world; }
+    Vec2 viewOrigin() const { return viewOrigin_; }
 
     // Rows from the bottom, as the GL drew them; Sprite shows it the right way up.
     const std::shared_ptr<Texture>& texture() const { return texture_; }
@@ -62,6 +68,7 @@ private:
     unsigned framebuffer_ = 0;
     std::shared_ptr<Texture> texture_;
     bool begun_ = false;
+    Vec2 viewOrigin_;
 };
 
 } // namespace engine

@@ -152,7 +152,6 @@ void Donut_Level4::GeneratingRenderTexture() {
     revealTexture->visit(*plate);
     revealTexture->visit(*donut);
     revealTexture->end();
-    revealTexture->setPosition(visibleSize.width / 2, visibleSize.height / 2);
 }
 
 void Donut_Level4::IcingChange(ImageButton* sender) {

@@ -143,10 +143,17 @@ void Donut_Level4::addErasers() {
     brush->setScale(kBrushScale * scaleMin);
     StampEraser::prepare(*brush);
 
-    const int width = static_cast<int>(visibleSize.width), height = static_cast<int>(visibleSize.height);
+    // Only the donut changes under the snapshot: outside its box the snapshot would be the scene
+    // itself, so the target holds the box alone, on whole pixels so that it lands unresampled.
+    const Rect box = donut->boundingBox();
+    const float left = std::floor(box.minX()), bottom = std::floor(box.minY());
+    const int width = static_cast<int>(std::ceil(box.maxX()) - left),
+              height = static_cast<int>(std::ceil(box.maxY()) - bottom);
     if (auto target = RenderTarget::create(width, height)) {
         revealTexture = addChild(std::move(target), kRevealZ);
-        revealTexture->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        revealTexture->setViewOrigin(convertToWorldSpace({left, bottom}));
+        revealTexture->setPosition(left + static_cast<float>(width) / 2,
+                                   bottom + static_cast<float>(height) / 2);
         revealTexture->setVisible(false);
     }
 

@@ -93,7 +93,10 @@ public:
         plateIndex = 2;
     std::vector<engine::Sprite*> creamPieces;
     std::vector<engine::Sprite*> toppingPieces;
+    // The snapshot rubbed away, as large as the donut's box.
     engine::RenderTarget* revealTexture = nullptr;
+    // The photograph bitten away, the whole screen; made when it is taken.
+    engine::RenderTarget* photoTexture = nullptr;
     engine::Sprite* brush = nullptr;
     engine::Sprite* biteStamp = nullptr;
 

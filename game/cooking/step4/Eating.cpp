@@ -111,7 +111,14 @@ void Donut_Level4::afterCaptured(bool succeeded, const std::string& file) {
     run(menu, moveBy(kLeaves, {0, -kMenuLift * scaleY}));
     // Not through the texture cache: the next play-through captures to the same name.
     Image captured = succeeded ? Image::fromFile(file) : Image();
-    if (captured.empty() || !revealTexture) {
+    if (!captured.empty() && !photoTexture) {
+        const int width = static_cast<int>(visibleSize.width), height = static_cast<int>(visibleSize.height);
+        if (auto target = RenderTarget::create(width, height)) {
+            photoTexture = addChild(std::move(target), kPhotoZ);
+            photoTexture->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        }
+    }
+    if (captured.empty() || !photoTexture) {
         // The child eats the live donut instead of a photograph: nothing of it is lost.
         log(kTag, "Screen capture failed");
         return;
@@ -120,20 +127,19 @@ void Donut_Level4::afterCaptured(bool succeeded, const std::string& file) {
         addChild(Sprite::createWithTexture(std::make_shared<Texture>(std::move(captured))), kPhotoZ);
     photo->setPosition(screen(384, 512));
 
-    revealTexture->setVisible(true);
-    revealTexture->clear({0, 0, 0, 1});
-    revealTexture->begin();
-    revealTexture->visit(*photo);
-    revealTexture->end();
+    photoTexture->setVisible(true);
+    photoTexture->clear({0, 0, 0, 1});
+    photoTexture->begin();
+    photoTexture->visit(*photo);
+    photoTexture->end();
     photo->setVisible(false);
-    revealTexture->setPosition(visibleSize.width / 2, visibleSize.height / 2);
 
     donut->setVisible(false);
     for (Sprite* piece : creamPieces)
         piece->setOpacity(0);
     for (Sprite* piece : toppingPieces)
         piece->setOpacity(0);
-    if (!revealTexture->saveToFile(kPhotograph, RenderTarget::Format::Jpeg))
+    if (!photoTexture->saveToFile(kPhotograph, RenderTarget::Format::Jpeg))
         log(kTag, "the photograph was not saved");
 }
 
@@ -164,6 +170,6 @@ void Donut_Level4::bite() {
 }
 
 void Donut_Level4::drawTextureRendering2() {
-    if (revealTexture && revealTexture->isVisible())
-        StampEraser::erase(*revealTexture, *biteStamp);
+    if (photoTexture && photoTexture->isVisible())
+        StampEraser::erase(*photoTexture, *biteStamp);
 }

@@ -79,6 +79,33 @@ TEST_F(RenderTargetTest, DrawsANodeWhereItStandsInItsTree) {
     EXPECT_TRUE(near(at(pixels, 16, 11), {0, 0, 0, 255}));
 }
 
+// A target covering only part of the world (the rubbed donut's box) draws that part at its
+// pixel (0, 0): the node at world (12, 10) lands at origin-relative pixels, and a part of it left
+// of the origin is cut off, not wrapped or clamped onto the edge.
+TEST_F(RenderTargetTest, AViewOriginShiftsTheWorldIntoTheTarget) {
+    struct Case {
+        engine::Vec2 origin;
+        int insideX, insideY;
+        int outsideX, outsideY;
+    } cases[] = {{{0, 0}, 13, 11, 11, 11}, {{8, 6}, 5, 5, 3, 5}, {{14, 6}, 0, 5, 3, 5}};
+    for (const Case& c : cases) {
+        auto target = RenderTarget::create(32, 32);
+        ASSERT_NE(target, nullptr);
+        auto parent = engine::LayerColor::create({0, 0, 255}, 255, {0, 0});
+        parent->setPosition(10, 10);
+        auto* child = parent->addChild(engine::LayerColor::create({255, 255, 255}, 255, {4, 4}));
+        child->setPosition(2, 0);
+        target->setViewOrigin(c.origin);
+        target->clear({0, 0, 0, 1});
+        target->begin();
+        target->visit(*child);
+        target->end();
+        Image pixels = target->readPixels();
+        EXPECT_TRUE(near(at(pixels, c.insideX, c.insideY), {255, 255, 255, 255})) << c.origin.x;
+        EXPECT_TRUE(near(at(pixels, c.outsideX, c.outsideY), {0, 0, 0, 255})) << c.origin.x;
+    }
+}
+
 TEST_F(RenderTargetTest, ClearWhileBegunDropsWhatCameBefore) {
     auto target = RenderTarget::create(8, 8);
     ASSERT_NE(target, nullptr);

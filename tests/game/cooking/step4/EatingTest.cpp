@@ -35,7 +35,7 @@ protected:
         frames(1);
     }
     int alphaAt(Vec2 world) const {
-        Image pixels = step->revealTexture->readPixels();
+        Image pixels = step->photoTexture->readPixels();
         return pixels.pixel(static_cast<int>(world.x), pixels.height() - 1 - static_cast<int>(world.y))[3];
     }
     int played(const char* file) { return audio().count("playEffect", file); }
@@ -70,7 +70,9 @@ TEST_F(Step4EatingTest, TheNextButtonClearsTheScreenDropsTheSignAndPhotographsTh
     EXPECT_FALSE(step->tapToEatSign->isVisible());
     EXPECT_TRUE(step->touchListener->isEnabled());
     EXPECT_FALSE(step->donut->isVisible()) << "the photograph stands in for the donut";
-    EXPECT_TRUE(step->revealTexture->isVisible());
+    ASSERT_TRUE(step->photoTexture);
+    EXPECT_TRUE(step->photoTexture->isVisible());
+    EXPECT_FALSE(step->revealTexture->isVisible()) << "the rubbing snapshot is gone";
     for (Sprite* piece : step->creamPieces)
         EXPECT_EQ(piece->opacity(), 0);
     for (Sprite* piece : step->toppingPieces)

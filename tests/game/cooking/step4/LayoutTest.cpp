@@ -8,6 +8,8 @@
 #include "game/popups/RingAlertExtra.h"
 #include "tests/game/cooking/step4/Step4Test.h"
 
+#include <cmath>
+
 using namespace engine;
 using namespace decorating;
 
@@ -40,8 +42,13 @@ TEST_P(Step4LayoutTest, ObjectsStandAtTheirPlacesAndKeepTheirProportionsAroundTh
     for (int i = 0; i < kCategories; ++i)
         EXPECT_EQ(step->categoryButtons[i]->position(), Vec2((105.0f * i + 70) * sx, 65 * sy)) << i;
     ASSERT_TRUE(step->revealTexture);
-    EXPECT_EQ(step->revealTexture->pixelWidth(), static_cast<int>(c.visible.width));
-    EXPECT_EQ(step->revealTexture->pixelHeight(), static_cast<int>(c.visible.height));
+    // The snapshot covers the donut's box on whole pixels, and lies where it was taken.
+    const Rect box = step->donut->boundingBox();
+    const Vec2 origin = step->revealTexture->viewOrigin();
+    EXPECT_EQ(origin, Vec2(std::floor(box.minX()), std::floor(box.minY())));
+    EXPECT_EQ(step->revealTexture->pixelWidth(), static_cast<int>(std::ceil(box.maxX()) - origin.x));
+    EXPECT_EQ(step->revealTexture->pixelHeight(), static_cast<int>(std::ceil(box.maxY()) - origin.y));
+    EXPECT_EQ(step->revealTexture->boundingBox().origin, origin);
 
     // The panel drops from above the screen while the intro plays.
     EXPECT_GT(step->thumbnailPanel->position().y, 1200 * sy);

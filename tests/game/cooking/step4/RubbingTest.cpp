@@ -15,7 +15,8 @@ protected:
     // The snapshot's alpha under a world point.
     int alphaAt(Vec2 world) const {
         Image pixels = step->revealTexture->readPixels();
-        return pixels.pixel(static_cast<int>(world.x), pixels.height() - 1 - static_cast<int>(world.y))[3];
+        const Vec2 p = world - step->revealTexture->viewOrigin();
+        return pixels.pixel(static_cast<int>(p.x), pixels.height() - 1 - static_cast<int>(p.y))[3];
     }
     // Points along the middle of the ring's upper half, left to right, and a parallel line well
     // away from it.
@@ -44,7 +45,7 @@ TEST_F(Step4RubbingTest, TheBrushErasesTheSnapshotAlongItsPathOnlyOnceAnIcingWas
         EXPECT_EQ(alphaAt(along(pathStart(), pathEnd(), t)), 0) << "rubbed at " << t;
     const Vec2 below = onDonut(0, 0) + Vec2{0, -170 * step->scaleMin};
     EXPECT_EQ(alphaAt(below), 255) << "the far side of the ring is not rubbed";
-    EXPECT_EQ(alphaAt({20, 20}), 255);
+    EXPECT_EQ(alphaAt(step->revealTexture->viewOrigin() + Vec2{1, 1}), 255) << "the box's corner";
 }
 
 TEST_F(Step4RubbingTest, TheLayerChosenLastLiesOnTopAndTheSameIcingCountsAgainAfterACategoryButton) {
