@@ -40,6 +40,10 @@ protected:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // A home of the test's own, so a run without --data never meets the player's folder
+        // (nor a game they have open on it).
+        fs::create_directories(folder_ + "home");
+        environment.push_back("HOME=" + folder_ + "home");
         // Ours, less what `environment` sets anew: the first of a name is the one that counts.
         for (char** e = environ; *e; ++e) {
             std::string inherited = *e;
