@@ -1,0 +1,273 @@
+#include "bench/SceneMoments.h"
+
+#include "bench/FryingBench.h"
+#include "bench/PictureBench.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/Listeners.h"
+#include "engine/nodes/GridNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "game/ads/MyAds.h"
+#include "game/app/Globals.h"
+#include "game/app/ScreenManager.h"
+#include "game/cooking/step1/Donut_Level1.h"
+#include "game/cooking/step2/Donut_Level2.h"
+#include "game/cooking/step4/Donut_Level4.h"
+#include "game/frame/SceneFrame.h"
+#include "game/popups/RingAlertExtra.h"
+#include "game/promo/RingAlert_MoreGame.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scene_moments {
+
+using namespace engine;
+
+void runFor(double seconds) {
+    auto frames = static_cast<long>(seconds / kStep + 0.5);
+    for (long i = 0; i < frames; ++i)
+        Director::get().step(kStep);
+}
+
+namespace {
+
+SceneFrame* runningStep() {
+    Scene* scene = Director::get().runningScene();
+    if (!scene)
+        return nullptr;
+    for (auto& child : scene->children())
+        if (auto* frame = dynamic_cast<SceneFrame*>(child.get()))
+            return frame;
+    return nullptr;
+}
+
+// Cooking step `n` from the title screen, as its play button leads there; the story intro has
+// come and gone after `seconds`.
+bool openStep(int n, double seconds) {
+    static constexpr void (*kSteps[])() = {&ScreenManager::onDonut_Level1, &ScreenManager::onDonut_Level2,
+                                           &ScreenManager::onDonut_Level3, &ScreenManager::onDonut_Level4};
+    runFor(1);
+    kSteps[n - 1]();
+    runFor(seconds);
+    return runningStep() != nullptr;
+}
+
+// A game pop-up over step 1 once its intro has gone, as the step opens its own.
+bool openPopup(int variant) {
+    if (!openStep(1, 9))
+        return false;
+    SceneFrame* step = runningStep();
+    step->TouchStatus(false);
+    RingAlertExtra::open(step, variant);
+    runFor(1);
+    return true;
+}
+
+// The more-games list of 16 over step 1, with every icon in memory as after the feed chain.
+bool openMoreGames() {
+    if (!openStep(1, 9))
+        return false;
+    constexpr int kGames = 16;
+    for (int i = 0; i < kGames; ++i) {
+        std::vector<uint8_t> rgba(128 * 128 * 4);
+        for (size_t p = 0; p < rgba.size(); p += 4) {
+            rgba[p] = static_cast<uint8_t>(40 + 12 * i);
+            rgba[p + 1] = static_cast<uint8_t>(200 - 10 * i);
+            rgba[p + 2] = 160;
+            rgba[p + 3] = 255;
+        }
+        // As the feed chain keeps them: downloaded bytes through the texture cache.
+        const std::vector<uint8_t> png = Image(128, 128, std::move(rgba)).encode(ImageFormat::Png);
+        webTexture[i] = TextureCache::get().addImage("https://example.com/icon" + std::to_string(i + 1), png);
+        webStrName[i] = "Donut Game " + std::to_string(i + 1);
+        webStrMoregameURL[i] = "https://example.com/game" + std::to_string(i + 1);
+    }
+    CallCount = kGames;
+    isLoadedAllImageFromServer = 1;
+    SceneFrame* step = runningStep();
+    step->TouchStatus(false);
+    AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
+    step->addChild(RingAlert_MoreGame::create(), RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
+    runFor(1);
+    return true;
+}
+
+bool openAds() {
+    runFor(1);
+    Director::get().replaceScene(MyAds::createScene());
+    runFor(7);
+    return true;
+}
+
+// The finger scrolling the more-games list: down at the list's middle before the measured
+// frames, then a move every frame, up and down by a third of the screen each second.
+void dragFrame(int frame) {
+    const Size size = Director::get().visibleSize();
+    const float x = size.width / 2, middle = size.height / 2;
+    if (frame < 0) {
+        EventDispatcher::get().queueTouchBegan(0, {x, middle});
+        return;
+    }
+    const float phase = static_cast<float>(frame % 120) / 60.0f;
+    const float offset = (phase < 1 ? phase : 2 - phase) - 0.5f;
+    EventDispatcher::get().queueTouchMoved(0, {x, middle + offset * size.height / 3});
+}
+
+// Step 2 while the dough ripples: the roller taken once the dough has come, rolled over the dough
+// for six steps and held still there, so the measured frames draw the rippling sheet (the 50 x 30
+// tiles of its grid) with no further input.
+bool openRolling() {
+    constexpr double kDoughArrived = 7;
+    constexpr int kSteps = 6;
+    if (!openStep(2, 9))
+        return false;
+    runFor(kDoughArrived);
+    auto* step = dynamic_cast<Donut_Level2*>(runningStep());
+    if (!step || !step->touchListener->isEnabled())
+        return false;
+    const float height = Director::get().visibleSize().height;
+    auto view = [height](Vec2 world) { return Vec2{world.x, height - world.y}; };
+    EventDispatcher::get().queueTouchBegan(0, view(step->roller->position()));
+    runFor(1.0 / 60);
+    const Vec2 centre = step->doughArea->position();
+    const float reach = step->doughArea->boundingBox().size.width / 4;
+    for (int frame = 0; step->rollCount < kSteps && frame < 600; ++frame) {
+        EventDispatcher::get().queueTouchMoved(0, view(centre + Vec2{frame % 2 ? reach : -reach, 0}));
+        runFor(1.0 / 60);
+    }
+    return step->rollCount == kSteps && step->doughGrid->gridActive();
+}
+
+// Step 1 while the sugar pours: the tray taken to the bowl by the dispatcher's touches once it
+// has come, then 0.7 s, so the measured frames draw the stream of sugar over the tilted tray
+// while the heap in the tray shrinks and the one in the bowl grows.
+bool openPour() {
+    constexpr double kStreaming = 0.7;
+    if (!openStep(1, 9))
+        return false;
+    auto* step = dynamic_cast<Donut_Level1*>(runningStep());
+    if (!step || !step->touchListener->isEnabled() || step->sugarTray->tag() != Donut_Level1::kReady)
+        return false;
+    const float height = Director::get().visibleSize().height;
+    auto view = [height](Vec2 world) { return Vec2{world.x, height - world.y}; };
+    EventDispatcher::get().queueTouchBegan(0, view(step->sugarTray->position()));
+    runFor(1.0 / 60);
+    EventDispatcher::get().queueTouchMoved(0, view(step->dropZone->position()));
+    runFor(1.0 / 60);
+    EventDispatcher::get().queueTouchEnded(0, view(step->dropZone->position()));
+    runFor(kStreaming);
+    return step->sugarEmitter->isVisible() && step->sugarTray->tag() == Donut_Level1::kDone;
+}
+
+// The final photo screen as step 4 leaves for it: a photograph of the screen's size saved, then the
+// short fade; the frame has spun into place and no poster comes.
+bool openLastScreen() {
+    runFor(1);
+    if (!picture_bench::saveScreenPhoto())
+        return false;
+    ScreenManager::onLastScreen();
+    runFor(2);
+    return true;
+}
+
+// Not a screen yet: a label whose text changes every frame, as a score or a countdown does.
+bool openScoreLabel() {
+    runFor(1);
+    auto scene = Scene::create();
+    auto* label = scene->addChild(Label::create("Score 0", "Arial_Rounded_MT_Bold.ttf", 40));
+    label->setPosition(540, 960);
+    auto score = std::make_shared<int>(0);
+    label->schedule([label, score](float) { label->setString("Score " + std::to_string(++*score)); }, "score",
+                    0);
+    Director::get().replaceScene(scene);
+    runFor(2);
+    return true;
+}
+
+// Step 4 with toppings tapped onto the ring and an icing chosen, ready to be rubbed in.
+Donut_Level4* runningDecorating() {
+    return dynamic_cast<Donut_Level4*>(runningStep());
+}
+
+// A point of the donut's ring, `degrees` round it, where the screen reports touches (y down).
+Vec2 ringInView(const Donut_Level4& step, float degrees) {
+    constexpr float kRadius = 170;
+    const Size size = step.donut->contentSize();
+    const float a = degrees * 3.14159265f / 180;
+    const Vec2 world = step.donut->convertToWorldSpace(
+        {size.width / 2 + kRadius * std::cos(a), size.height / 2 + kRadius * std::sin(a)});
+    return {world.x, Director::get().visibleSize().height - world.y};
+}
+
+bool openRubbing() {
+    if (!openStep(4, 9))
+        return false;
+    Donut_Level4* step = runningDecorating();
+    step->btnAction(step->categoryButtons[decorating::kCandy - 1]);
+    constexpr int kToppings = 8;
+    for (int i = 0; i < kToppings; ++i) {
+        EventDispatcher::get().queueTouchBegan(0, ringInView(*step, 45.0f * static_cast<float>(i)));
+        EventDispatcher::get().queueTouchEnded(0, ringInView(*step, 45.0f * static_cast<float>(i)));
+        runFor(0.2);
+    }
+    step->btnAction(step->categoryButtons[decorating::kIcing - 1]);
+    step->IcingChange(step->thumbnails[1]);
+    runFor(0.5);
+    return step->toppingPieces.size() == kToppings && step->revealCount == 1;
+}
+
+// The finger going round the ring, a move every frame, erasing as it goes.
+void rubFrame(int frame) {
+    Donut_Level4* step = runningDecorating();
+    if (frame < 0)
+        EventDispatcher::get().queueTouchBegan(0, ringInView(*step, 0));
+    else
+        EventDispatcher::get().queueTouchMoved(0, ringInView(*step, 3.0f * static_cast<float>(frame)));
+}
+
+const SceneCase kScenes[] = {
+    {"Splash@3s",
+     [] {
+         runFor(3);
+         return true;
+     }},
+    {"Splash@14s",
+     [] {
+         runFor(14);
+         return true;
+     }},
+    {"Donut_Level1", [] { return openStep(1, 9); }},
+    {"Donut_Level1+pour", openPour},
+    {"Donut_Level2", [] { return openStep(2, 9); }},
+    {"Donut_Level2+ripple", openRolling},
+    {"Donut_Level3", [] { return openStep(3, 9); }},
+    {"Donut_Level3+6frying", frying_bench::openSixFrying},
+    {"Donut_Level4", [] { return openStep(4, 9); }},
+    {"Donut_Level4+rub", openRubbing, rubFrame},
+    {"RingAlertExtra31", [] { return openStep(1, 1.5); }},
+    {"RingAlertExtra32", [] { return openPopup(RingAlertExtra::kStepFinished); }},
+    {"RingAlertExtra51", [] { return openPopup(RingAlertExtra::kExit); }},
+    {"MyAds", openAds},
+    {"RingAlert_MoreGame", openMoreGames},
+    {"RingAlert_MoreGame+drag", openMoreGames, dragFrame},
+    {"LastScreen", openLastScreen},
+    {"ScoreLabel", openScoreLabel},
+};
+
+} // namespace
+
+std::span<const SceneCase> sceneCases() {
+    return kScenes;
+}
+
+} // namespace scene_moments

@@ -1,0 +1,26 @@
+#pragma once
+
+// The moments of the game bench/scenes measures, each with how play reaches it from the title
+// screen just launched, and the finger's input during its frames where it has one.
+
+#include <span>
+
+namespace scene_moments {
+
+constexpr double kStep = 1.0 / 60;
+
+// The game stepped at kStep for `seconds`, as many whole steps as come nearest.
+void runFor(double seconds);
+
+struct SceneCase {
+    const char* name;
+    // From the title screen just launched to the moment measured; false when it did not get there.
+    bool (*reach)();
+    // Input before each measured frame (and with -1 once before them); null: none.
+    void (*input)(int frame) = nullptr;
+};
+
+// In the order the table prints them.
+std::span<const SceneCase> sceneCases();
+
+} // namespace scene_moments
