@@ -70,9 +70,11 @@ TEST_P(Step4StripTest, ACategoryButtonShowsItsThumbnailsAloneWithTheirBadges) {
         }
     }
     // What another category left in the strip is hidden and switched off.
-    for (ImageButton* t : step->thumbnails)
-        if (t && t->tag() / 100 != c.category)
+    for (ImageButton* t : step->thumbnails) {
+        if (t && t->tag() / 100 != c.category) {
             EXPECT_FALSE(t->isVisible() || t->isEnabled()) << t->tag();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, Step4StripTest,
@@ -192,8 +194,9 @@ TEST_F(Step4Test, CandyFruitAndSprinkleChoicesOnlyRememberTheNumber) {
         chooseCategory(category);
         tapThumbnail(category, 3);
         tapThumbnail(category, 1);
-        if (category == kFruit)
+        if (category == kFruit) {
             EXPECT_EQ(step->fruitIndex, expected);
+        }
     }
     EXPECT_EQ(step->candyIndex, 2);
     EXPECT_EQ(step->sprinkleIndex, 2);
