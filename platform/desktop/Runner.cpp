@@ -337,7 +337,7 @@ int runDesktop(const DesktopOptions& options) {
                      std::strerror(errno));
         return 1;
     }
-    // A recording needs the seed it played with, chosen or not.
+    // Without --seed a recorded run picks one now, so its replay can use the same.
     if (!o.seed && !o.recordFile.empty())
         o.seed = freshSeed();
     if (o.seed)
