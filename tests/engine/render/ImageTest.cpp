@@ -3,6 +3,7 @@
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
 #include "tests/engine/storage/TempDir.h"
+#include "tests/support/LogLines.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -25,20 +26,7 @@ Image blocks(int w, int h) {
     return Image(w, h, std::move(p));
 }
 
-// Collects log lines for the test's life.
-struct LogLines {
-    LogLines() {
-        engine::setLogToStderr(false);
-        id = engine::addLogSink(
-            [this](const std::string&, const std::string& line) { lines.push_back(line); });
-    }
-    ~LogLines() {
-        engine::removeLogSink(id);
-        engine::setLogToStderr(true);
-    }
-    int id;
-    std::vector<std::string> lines;
-};
+using testsupport::LogLines;
 
 struct RoundTrip {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include "GlTest.h"
 #include "engine/system/Log.h"
+#include "tests/support/LogLines.h"
 
 #include <zlib.h>
 
@@ -33,25 +34,7 @@ std::vector<uint8_t> claimingSize(std::vector<uint8_t> png, uint32_t width, uint
     return png;
 }
 
-struct LogLines {
-    LogLines() {
-        engine::setLogToStderr(false);
-        id = engine::addLogSink(
-            [this](const std::string&, const std::string& line) { lines.push_back(line); });
-    }
-    ~LogLines() {
-        engine::removeLogSink(id);
-        engine::setLogToStderr(true);
-    }
-    bool has(const std::string& part) const {
-        for (const auto& line : lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    int id;
-    std::vector<std::string> lines;
-};
+using testsupport::LogLines;
 
 class PictureLoaderTest : public GlTest {
 protected:
