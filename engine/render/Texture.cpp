@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/render/GlContext.h"
+#include "engine/render/GlTexture.h"
 #include "engine/render/PictureHeader.h"
 #include "engine/system/Log.h"
 
@@ -16,20 +17,6 @@ size_t bytesOfLoneTextures = 0;
 
 size_t bytesOf(int width, int height) {
     return static_cast<size_t>(width) * height * kBytesPerPixel;
-}
-
-GLuint makeTexture(int width, int height, const void* rgba) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // Picture rows are packed: a 3-pixel-wide RGBA row is 12 bytes, no padding.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return name;
 }
 
 } // namespace
@@ -103,7 +90,7 @@ std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
     t->premultiplied_ = false;
     t->fromBottom_ = true;
     t->visible_ = {0, 0, width, height};
-    t->name_ = makeTexture(width, height, nullptr);
+    t->name_ = makeGlTexture(width, height, nullptr);
     t->generation_ = glContextGeneration();
     bytesOfLoneTextures += bytesOf(width, height);
     return t;
@@ -212,7 +199,7 @@ void Texture::restore() const {
     name_ = 0;
     generation_ = glContextGeneration();
     if (fromBottom_) {
-        name_ = makeTexture(width_, height_, nullptr);
+        name_ = makeGlTexture(width_, height_, nullptr);
         return;
     }
     // A replaced picture not yet uploaded is the newest one anyway.
@@ -220,7 +207,7 @@ void Texture::restore() const {
         return;
     if (!source_) {
         if (!kept_.empty())
-            name_ = makeTexture(width_, height_, kept_.pixels().data());
+            name_ = makeGlTexture(width_, height_, kept_.pixels().data());
         return;
     }
     Image again = source_();
@@ -247,7 +234,7 @@ unsigned Texture::glName() const {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
                         pending_.pixels().data());
     } else {
-        name_ = makeTexture(width_, height_, pending_.pixels().data());
+        name_ = makeGlTexture(width_, height_, pending_.pixels().data());
         generation_ = glContextGeneration();
         if (!name_)
             log(kTag, "cannot upload a %d x %d picture", width_, height_);

@@ -1,6 +1,7 @@
 #include "engine/render/TextureAtlas.h"
 
 #include "engine/render/GlContext.h"
+#include "engine/render/GlTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/system/Log.h"
 
@@ -14,18 +15,6 @@ namespace {
 
 constexpr const char* kTag = "TextureAtlas";
 constexpr size_t kBytesPerTexel = 4;
-
-GLuint makePageTexture(int width, int height) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    return name;
-}
 
 // Copies a rect of `source` into the bound texture through a framebuffer the source is attached
 // to; false when the GL cannot read the source.
@@ -125,7 +114,7 @@ unsigned AtlasPage::glName() {
         name_ = 0;
     if (name_ && madeWidth_ == width_ && madeHeight_ == height_)
         return name_;
-    GLuint made = makePageTexture(width_, height_);
+    GLuint made = makeGlTexture(width_, height_, nullptr);
     if (!made) {
         log(kTag, "cannot make a %d x %d page", width_, height_);
         return name_;
