@@ -57,6 +57,16 @@ std::unique_ptr<AppDelegate> launch() {
     return app;
 }
 
+// Ends what launch() began, leaving no texture or listener of it for the next.
+void shutDown(std::unique_ptr<AppDelegate>& app) {
+    Director::get().reset();
+    EventDispatcher::get().removeAllListeners();
+    for (auto& t : webTexture)
+        t.reset();
+    app.reset();
+    setAudioEngine(std::make_unique<QuietAudio>());
+}
+
 } // namespace
 
 Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, Renderer& renderer,
@@ -130,12 +140,7 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
         r.mallocs = static_cast<double>(mallocCalls) / n;
         r.logLines = static_cast<double>(logLines - logsBefore) / n;
     }
-    director.reset();
-    EventDispatcher::get().removeAllListeners();
-    for (auto& t : webTexture)
-        t.reset();
-    app.reset();
-    setAudioEngine(std::make_unique<QuietAudio>());
+    shutDown(app);
     return r;
 }
 
@@ -164,10 +169,7 @@ std::vector<picture_bench::BuildCost> measureBuilds(platform::HeadlessGl& gl, co
                     kept.decodeMs = cost.decodeMs;
                 kept.reached = kept.reached || cost.reached;
             }
-            director.reset();
-            EventDispatcher::get().removeAllListeners();
-            app.reset();
-            setAudioEngine(std::make_unique<QuietAudio>());
+            shutDown(app);
         }
         best.push_back(kept);
     }
@@ -186,12 +188,7 @@ picture_bench::ArrivalCost measureIconArrivals(platform::HeadlessGl& gl, QuietHo
     host.online = true;
     const picture_bench::ArrivalCost cost = picture_bench::timeIconArrivals();
     host.online = false;
-    director.reset();
-    EventDispatcher::get().removeAllListeners();
-    for (auto& t : webTexture)
-        t.reset();
-    app.reset();
-    setAudioEngine(std::make_unique<QuietAudio>());
+    shutDown(app);
     return cost;
 }
 
