@@ -4,6 +4,7 @@
 #include "engine/render/Image.h"
 
 #include "tests/e2e/Spawn.h"
+#include "tests/support/TempDir.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,32 +41,25 @@ bool near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b) {
 
 class AutoplayPhoto : public ::testing::TestWithParam<Size> {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dk-photo-XXXXXX";
-        folder_ = std::string(mkdtemp(pattern)) + "/";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Exit status, or -1 when it did not end normally; output and errors go to output(). The
     // gallery is a folder of the test's own.
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), DK_PROGRAM);
-        const int out =
-            ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int out = ::open((dir_ / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const pid_t pid = e2e::spawn(std::move(args), {"XDG_PICTURES_DIR=" + gallery()}, out);
         ::close(out);
         return pid < 0 ? -1 : e2e::waitFor(pid).status;
     }
 
-    std::string output() const { return readFile(folder_ + "output.txt"); }
-    std::string gallery() const { return folder_ + "Pictures"; }
+    std::string output() const { return readFile(dir_ / "output.txt"); }
+    std::string gallery() const { return dir_ / "Pictures"; }
 
-    std::string folder_;
+    TempDir dir_{"dk-photo"};
 };
 
 TEST_P(AutoplayPhoto, PlaysFromTheTitleToTheSavedPhotoAndItsGalleryCopy) {
     const Size size = GetParam();
-    const std::string shots = folder_ + "shots", data = folder_ + "data/";
+    const std::string shots = dir_ / "shots", data = dir_ / "data/";
     ASSERT_EQ(run({"--headless", "--autoplay", "--shots", shots, "--size", size.text, "--offline", "--seed",
                    "5", "--data", data, "--assets", DK_PACK_DIR}),
               0)

@@ -6,6 +6,7 @@
 #include "engine/storage/Settings.h"
 #include "tests/e2e/Spawn.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
 #include "tools/promo-service/Catalogue.h"
 #include "tools/promo-service/Pictures.h"
 
@@ -162,22 +163,17 @@ engine::Image decode(const std::string& bytes) {
 class PromoServiceRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dk-promo-run-XXXXXX";
-        folder_ = std::string(mkdtemp(pattern)) + "/";
-        data_ = folder_ + "data";
+        data_ = dir_ / "data";
         const char* pack = std::getenv("DK_ASSETS");
         pack_ = pack && *pack ? pack : DK_PACK_DIR;
         // Links the game opens land here instead of in a browser.
-        fs::create_directories(folder_ + "bin");
-        std::ofstream(folder_ + "bin/xdg-open")
-            << "#!/bin/sh\necho \"$*\" >> '" << folder_ << "opened.txt'\n";
-        fs::permissions(folder_ + "bin/xdg-open", fs::perms::owner_all);
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin/xdg-open")
+            << "#!/bin/sh\necho \"$*\" >> '" << dir_.path() << "opened.txt'\n";
+        fs::permissions(dir_ / "bin/xdg-open", fs::perms::owner_all);
     }
 
-    void TearDown() override {
-        service_.stop();
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { service_.stop(); }
 
     void startService() {
         base_ = service_.start({DK_PROMO_SERVICE, "--port", "0", "--pack", pack_});
@@ -188,18 +184,17 @@ protected:
 
     // The game, headless, for `seconds` of game time with the script; its exit status.
     int play(const char* seconds, const std::string& script, const std::string& shotName) {
-        std::ofstream(folder_ + "script.txt") << script;
-        shot_ = folder_ + shotName;
-        int out = ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::ofstream(dir_ / "script.txt") << script;
+        shot_ = dir_ / shotName;
+        int out = ::open((dir_ / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const char* path = std::getenv("PATH");
-        const pid_t pid =
-            e2e::spawn({DK_PROGRAM, "--headless", "--size", "768x1024", "--seconds", seconds, "--seed", "7",
-                        "--promo-host", base_, "--data", data_, "--script", folder_ + "script.txt",
-                        "--screenshot", shot_, "--log", folder_ + "log.txt"},
-                       {"PATH=" + folder_ + "bin:" + (path ? path : "/usr/bin:/bin")}, out);
+        const pid_t pid = e2e::spawn({DK_PROGRAM, "--headless", "--size", "768x1024", "--seconds", seconds,
+                                      "--seed", "7", "--promo-host", base_, "--data", data_, "--script",
+                                      dir_ / "script.txt", "--screenshot", shot_, "--log", dir_ / "log.txt"},
+                                     {"PATH=" + dir_ / "bin:" + (path ? path : "/usr/bin:/bin")}, out);
         ::close(out);
         const int status = e2e::waitFor(pid).status;
-        log_ = readFile(folder_ + "log.txt");
+        log_ = readFile(dir_ / "log.txt");
         keepShot(shotName);
         return status;
     }
@@ -212,7 +207,7 @@ protected:
     }
 
     bool logged(const std::string& text) const { return log_.find(text) != std::string::npos; }
-    std::string opened() const { return readFile(folder_ + "opened.txt"); }
+    std::string opened() const { return readFile(dir_ / "opened.txt"); }
     std::string served(const std::string& path) const { return catalogue_->answer(path).body; }
 
     struct Saved {
@@ -227,14 +222,15 @@ protected:
                 s.getBool("isWebPosterLoadedInCache1"), s.getString("webPosterGameLink1")};
     }
 
-    std::string folder_, data_, pack_, base_, shot_, log_;
+    TempDir dir_{"dk-promo-run"};
+    std::string data_, pack_, base_, shot_, log_;
     Service service_;
     std::unique_ptr<promoservice::Catalogue> catalogue_;
 };
 
 TEST_F(PromoServiceRun, ThePosterOfTurnOneShowsOverTheTitleScreen) {
     startService();
-    ASSERT_EQ(play(kPosterSeconds, "", "promo-poster-over-title.png"), 0) << readFile(folder_ + "output.txt");
+    ASSERT_EQ(play(kPosterSeconds, "", "promo-poster-over-title.png"), 0) << readFile(dir_ / "output.txt");
 
     // The feed went through the file, the picture came, and nothing failed.
     EXPECT_TRUE(logged("Path= " + data_ + "/bannerFile.json")) << log_;
@@ -269,7 +265,7 @@ TEST_F(PromoServiceRun, ThePosterOfTurnOneShowsOverTheTitleScreen) {
 
 TEST_F(PromoServiceRun, AfterThePosterIsClosedMoreGamesShowsTheSixteenGames) {
     startService();
-    ASSERT_EQ(play(kListSeconds, kListScript, "promo-more-games.png"), 0) << readFile(folder_ + "output.txt");
+    ASSERT_EQ(play(kListSeconds, kListScript, "promo-more-games.png"), 0) << readFile(dir_ / "output.txt");
 
     // Closed: the turn advanced and the poster of turn 1 counts as saved.
     Saved s = settings();

@@ -50,13 +50,12 @@ void EngineTest::SetUp() {
     d.setSceneDrawer(gl().renderer.get());
     EventDispatcher::get().removeAllListeners();
 
-    char pattern[] = "/tmp/dk-test-XXXXXX";
-    folder_ = std::string(mkdtemp(pattern)) + "/";
-    Files::get().setWritablePath(folder_);
+    dir_.emplace("dk-test");
+    Files::get().setWritablePath(dir_->path());
     Files::get().clearSearchPaths();
     if (const char* assets = std::getenv("DK_ASSETS"))
         Files::get().addSearchPath(assets);
-    Settings::get().open(folder_ + "settings.db");
+    Settings::get().open(*dir_ / "settings.db");
 
     auto audio = std::make_unique<RecordingAudio>([] { return Director::get().time(); });
     audio_ = audio.get();
@@ -86,8 +85,7 @@ void EngineTest::TearDown() {
     setMessageBoxHandler({});
     setAudioEngine(nullptr);
     audio_ = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    dir_.reset();
 }
 
 void EngineTest::enableDrawing() {

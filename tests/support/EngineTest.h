@@ -3,9 +3,11 @@
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ protected:
         std::string message, title;
     };
     const std::vector<Box>& messageBoxes() const { return boxes_; }
-    const std::string& writablePath() const { return folder_; }
+    const std::string& writablePath() const { return dir_->path(); }
 
 private:
     engine::Vec2 toView(engine::Vec2 world) const;
@@ -65,7 +67,8 @@ private:
     std::vector<std::string> logLines_;
     std::vector<std::string> urls_;
     std::vector<Box> boxes_;
-    std::string folder_;
+    // A fresh writable folder for each test, gone with everything in it when the test ends.
+    std::optional<TempDir> dir_;
     int sink_ = 0;
     engine::Vec2 finger_;
 };

@@ -6,7 +6,7 @@
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "tests/engine/render/GlTest.h"
-#include "tests/engine/storage/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

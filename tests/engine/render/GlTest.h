@@ -4,7 +4,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "platform/headless/HeadlessGl.h"
-#include "tests/engine/storage/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

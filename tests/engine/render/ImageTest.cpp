@@ -2,8 +2,8 @@
 
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
-#include "tests/engine/storage/TempDir.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

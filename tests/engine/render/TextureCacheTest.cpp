@@ -2,7 +2,7 @@
 
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
-#include "tests/engine/storage/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

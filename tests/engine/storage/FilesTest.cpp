@@ -1,7 +1,7 @@
 #include "engine/storage/Files.h"
 
-#include "TempDir.h"
 #include "engine/system/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

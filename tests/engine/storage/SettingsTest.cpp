@@ -1,8 +1,8 @@
 #include "engine/storage/Settings.h"
 
-#include "TempDir.h"
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -13,6 +13,7 @@
 #include "game/screens/Splash.h"
 #include "tests/platform/android/Jvm.h"
 #include "tests/platform/android/TestGl.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -50,8 +51,6 @@ protected:
         ASSERT_TRUE(jvm::vm());
         env_ = jvm::env();
         resetGlobals();
-        char pattern[] = "/tmp/dk-android-XXXXXX";
-        folder_ = mkdtemp(pattern);
         auto audio = std::make_unique<engine::RecordingAudio>([] { return Director::get().time(); });
         audio_ = audio.get();
         engine::setAudioEngine(std::move(audio));
@@ -73,8 +72,6 @@ protected:
         engine::removeLogSink(sink_);
         engine::setAudioEngine(nullptr);
         resetGlobals();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
     // Looked up right before each call into SurfaceHost, whose threads then see what this one did.
@@ -92,7 +89,7 @@ protected:
     }
 
     void start() {
-        jstring folder = env_->NewStringUTF(folder_.c_str());
+        jstring folder = env_->NewStringUTF(dir_.path().c_str());
         jstring assets = env_->NewStringUTF(std::getenv("DK_ASSETS"));
         env_->CallStaticVoidMethod(host_, method("start", "(Ljava/lang/String;Ljava/lang/String;II)V"),
                                    folder, assets, kWidth, kHeight);
@@ -226,7 +223,7 @@ protected:
 
     JNIEnv* env_ = nullptr;
     jclass host_ = nullptr;
-    std::string folder_;
+    TempDir dir_{"dk-android"};
     engine::RecordingAudio* audio_ = nullptr;
     std::vector<std::string> logLines_;
     int sink_ = 0;

@@ -1,4 +1,5 @@
 #include "engine/render/Image.h"
+#include "tests/support/TempDir.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,12 +25,6 @@ namespace fs = std::filesystem;
 // The program as the build made it, run as a player would run it.
 class DemoRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dk-run-XXXXXX";
-        folder_ = std::string(mkdtemp(pattern)) + "/";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Exit status; standard output and error go to output(). `wrapper` comes before the program
     // (xvfb-run and its options); `environment` adds to ours.
     int run(std::vector<std::string> args, std::vector<std::string> wrapper = {},
@@ -42,8 +37,8 @@ protected:
         argv.push_back(nullptr);
         // A home of the test's own, so a run without --data never meets the player's folder
         // (nor a game they have open on it).
-        fs::create_directories(folder_ + "home");
-        environment.push_back("HOME=" + folder_ + "home");
+        fs::create_directories(dir_ / "home");
+        environment.push_back("HOME=" + dir_ / "home");
         // Ours, less what `environment` sets anew: the first of a name is the one that counts.
         for (char** e = environ; *e; ++e) {
             std::string inherited = *e;
@@ -59,7 +54,7 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        std::string out = folder_ + "output.txt";
+        std::string out = dir_ / "output.txt";
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -74,17 +69,9 @@ protected:
         return WEXITSTATUS(status);
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(folder_ + name);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(folder_ + name) << text;
-    }
+    std::string output() const { return dir_.read("output.txt"); }
 
-    std::string output() const { return read("output.txt"); }
-
-    std::string folder_;
+    TempDir dir_{"dk-run"};
 };
 
 std::set<uint32_t> coloursOf(const engine::Image& shot) {
@@ -98,24 +85,24 @@ std::set<uint32_t> coloursOf(const engine::Image& shot) {
 }
 
 TEST_F(DemoRun, HeadlessWithAScriptWritesTheLastFrame) {
-    write("script.txt", "# a tap, a drag of the star at the right, the back key\n"
-                        "at 0.5 tap 200 200\n"
-                        "at 0.8 drag 614 512 500 300 0.4\n"
-                        "at 1.6 back\n");
+    dir_.write("script.txt", "# a tap, a drag of the star at the right, the back key\n"
+                             "at 0.5 tap 200 200\n"
+                             "at 0.8 drag 614 512 500 300 0.4\n"
+                             "at 1.6 back\n");
     ASSERT_EQ(run({"--headless", "--demo", "--size", "384x512", "--seconds", "5", "--seed", "7", "--offline",
-                   "--script", folder_ + "script.txt", "--screenshot", folder_ + "shot.png", "--log",
-                   folder_ + "log.txt", "--data", folder_ + "data"}),
+                   "--script", dir_ / "script.txt", "--screenshot", dir_ / "shot.png", "--log",
+                   dir_ / "log.txt", "--data", dir_ / "data"}),
               0)
         << output();
 
-    std::string log = read("log.txt");
+    std::string log = dir_.read("log.txt");
     EXPECT_NE(log.find("[demo] tap 1 at (100, 100)"), std::string::npos) << log;
     EXPECT_NE(log.find("[demo] star 7 dropped at (250, 150)"), std::string::npos) << log;
     // The back key ends the demo long before the five seconds are up.
     EXPECT_NE(log.find("[demo] back key"), std::string::npos) << log;
     EXPECT_EQ(log.find("stopped after 5.00 s"), std::string::npos) << log;
 
-    engine::Image shot = engine::Image::fromFile(folder_ + "shot.png");
+    engine::Image shot = engine::Image::fromFile(dir_ / "shot.png");
     ASSERT_EQ(shot.width(), 384);
     ASSERT_EQ(shot.height(), 512);
     // Background, donut, stars, text and bar: a blank or one-colour frame has one or two.
@@ -127,37 +114,37 @@ TEST_F(DemoRun, InAWindowUnderXvfb) {
     std::string xvfb = "/usr/bin/xvfb-run";
     if (!fs::exists(xvfb))
         GTEST_SKIP() << "no xvfb-run here (tools/install-deps.sh installs it)";
-    write("script.txt", "at 0.3 tap 200 200\nat 0.6 back\n");
+    dir_.write("script.txt", "at 0.3 tap 200 200\nat 0.6 back\n");
     // SDL's video drivers (D-Bus, the GL driver) keep some memory past SDL_Quit: the leak check
     // is for our code, which the headless run checks.
     ASSERT_EQ(run({"--demo", "--size", "384x512", "--zoom", "0.5", "--seconds", "5", "--offline", "--script",
-                   folder_ + "script.txt", "--screenshot", folder_ + "shot.png", "--log", folder_ + "log.txt",
-                   "--data", folder_ + "data"},
+                   dir_ / "script.txt", "--screenshot", dir_ / "shot.png", "--log", dir_ / "log.txt",
+                   "--data", dir_ / "data"},
                   {xvfb, "-a"}, {"ASAN_OPTIONS=detect_leaks=0"}),
               0)
         << output();
-    std::string log = read("log.txt");
+    std::string log = dir_.read("log.txt");
     EXPECT_NE(log.find("192x256 window"), std::string::npos) << log;
     EXPECT_NE(log.find("[demo] tap 1 at (100, 100)"), std::string::npos) << log;
     EXPECT_NE(log.find("[demo] back key"), std::string::npos) << log;
     // The window's own pixels: the device at half size.
-    engine::Image shot = engine::Image::fromFile(folder_ + "shot.png");
+    engine::Image shot = engine::Image::fromFile(dir_ / "shot.png");
     ASSERT_EQ(shot.width(), 192);
     ASSERT_EQ(shot.height(), 256);
     EXPECT_GT(coloursOf(shot).size(), 20u);
 }
 
 TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
-    write("bad.txt", "at 1 tap 1\nat 2 wave\n");
+    dir_.write("bad.txt", "at 1 tap 1\nat 2 wave\n");
     std::string manyBad;
     for (int i = 0; i < 30; ++i)
         manyBad += "at 1 wave\n";
-    write("many.txt", manyBad);
-    write("a-file", "not a folder");
-    fs::create_directories(folder_ + "empty-pack");
-    fs::create_directories(folder_ + "half-pack");
-    std::ofstream(folder_ + "half-pack/pack_list.txt") << "BT_Menu.png\nbutton.mp3\n";
-    std::ofstream(folder_ + "half-pack/BT_Menu.png") << "x";
+    dir_.write("many.txt", manyBad);
+    dir_.write("a-file", "not a folder");
+    fs::create_directories(dir_ / "empty-pack");
+    fs::create_directories(dir_ / "half-pack");
+    std::ofstream(dir_ / "half-pack/pack_list.txt") << "BT_Menu.png\nbutton.mp3\n";
+    std::ofstream(dir_ / "half-pack/BT_Menu.png") << "x";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -169,21 +156,19 @@ TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
         {{"--version"}, 0, "donut-kitchen 1."},
         {{"--bogus"}, 2, "unknown option --bogus (try "},
         {{"--size", "0x10"}, 2, "bad value for --size"},
-        {{"--headless", "--script", folder_ + "many.txt"}, 2, "many.txt: 10 more bad lines"},
-        {{"--headless", "--seconds", "1", "--assets", folder_ + "missing-pack"}, 1, "no asset pack at"},
-        {{"--headless", "--seconds", "1", "--assets", folder_ + "empty-pack"}, 1, "is not an asset pack"},
-        {{"--headless", "--seconds", "1", "--assets", folder_ + "half-pack"},
+        {{"--headless", "--script", dir_ / "many.txt"}, 2, "many.txt: 10 more bad lines"},
+        {{"--headless", "--seconds", "1", "--assets", dir_ / "missing-pack"}, 1, "no asset pack at"},
+        {{"--headless", "--seconds", "1", "--assets", dir_ / "empty-pack"}, 1, "is not an asset pack"},
+        {{"--headless", "--seconds", "1", "--assets", dir_ / "half-pack"},
          1,
          "lacks 1 of its 2 files: button.mp3"},
-        {{"--headless", "--seconds", "1", "--data", folder_ + "a-file"}, 1, "is a file, not a folder"},
-        {{"--headless", "--seconds", "1", "--data", folder_ + "a-file/sub"},
-         1,
-         "cannot make the data folder"},
-        {{"--headless", "--seconds", "1", "--log", folder_ + "no-folder/log.txt"},
+        {{"--headless", "--seconds", "1", "--data", dir_ / "a-file"}, 1, "is a file, not a folder"},
+        {{"--headless", "--seconds", "1", "--data", dir_ / "a-file/sub"}, 1, "cannot make the data folder"},
+        {{"--headless", "--seconds", "1", "--log", dir_ / "no-folder/log.txt"},
          1,
          "cannot write the log file"},
-        {{"--headless", "--script", folder_ + "bad.txt"}, 2, "bad.txt:2:"},
-        {{"--headless", "--script", folder_ + "missing.txt"}, 2, "cannot read the script"},
+        {{"--headless", "--script", dir_ / "bad.txt"}, 2, "bad.txt:2:"},
+        {{"--headless", "--script", dir_ / "missing.txt"}, 2, "cannot read the script"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args), c.status) << c.args.back();
@@ -209,8 +194,8 @@ TEST_F(DemoRun, AVideoDriverThatShowsNothingIsRefused) {
 // what it would send to the speakers, and no sample of it may reach full scale (the mixer
 // clips there).
 TEST_F(DemoRun, TheMixStaysBelowFullScaleOverTheLoadingSounds) {
-    const std::string raw = folder_ + "mix.raw";
-    ASSERT_EQ(run({"--headless", "--seconds", "12", "--offline", "--data", folder_ + "data"}, {},
+    const std::string raw = dir_ / "mix.raw";
+    ASSERT_EQ(run({"--headless", "--seconds", "12", "--offline", "--data", dir_ / "data"}, {},
                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw}),
               0)
         << output();

@@ -14,6 +14,7 @@
 #include "game/app/Keys.h"
 #include "game/screens/LastScreen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -135,8 +136,8 @@ TEST_F(DesktopHostTest, EveryLinkTheGameOpensPassesTheSameFilter) {
 }
 
 TEST(StartProgram, ArgumentsReachTheProgramUnexpandedAndOurFilesDoNot) {
-    char pattern[] = "/tmp/dk-spawn-XXXXXX";
-    std::string folder = std::string(mkdtemp(pattern)) + "/";
+    const TempDir dir{"dk-spawn"};
+    const std::string& folder = dir.path();
     const std::string name = "a b;$(touch pwned)`touch pwned2`|&*'\"$HOME";
     std::optional<pid_t> pid = startProgram({"touch", folder + name});
     ASSERT_TRUE(pid);
@@ -145,7 +146,6 @@ TEST(StartProgram, ArgumentsReachTheProgramUnexpandedAndOurFilesDoNot) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(filesIn(folder), std::set<std::string>{name});
     EXPECT_FALSE(fs::exists("pwned"));
-    fs::remove_all(folder);
 
     // A file of ours left open without close-on-exec stays ours: the browser never holds it.
     int ours = open("/dev/null", O_RDONLY);
@@ -217,8 +217,9 @@ TEST_F(DesktopHostTest, TheFinalPhotoScreensSaveAndShareReachTheGalleryAndTheFol
 }
 
 TEST(UserPicturesFolder, EnvironmentThenUserDirsThenHome) {
-    char pattern[] = "/tmp/dk-home-XXXXXX";
-    std::string home = mkdtemp(pattern);
+    const TempDir dir{"dk-home"};
+    // As HOME is usually written: no slash at the end.
+    const std::string home = fs::path(dir.path()).parent_path().string();
     struct Saved {
         std::string name;
         std::optional<std::string> value;
@@ -245,7 +246,6 @@ TEST(UserPicturesFolder, EnvironmentThenUserDirsThenHome) {
 
     for (const Saved& s : saved)
         s.value ? setenv(s.name.c_str(), s.value->c_str(), 1) : unsetenv(s.name.c_str());
-    fs::remove_all(home);
 }
 
 TEST_F(DesktopHostTest, AdsAnswerAsADesktopWithoutAdNetworks) {

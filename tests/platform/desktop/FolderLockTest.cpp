@@ -1,5 +1,7 @@
 #include "platform/desktop/FolderLock.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,9 +17,8 @@ namespace {
 // A second copy of the game (another process) on the same data folder is refused while the
 // first runs, and comes in once the first is gone, however it ended.
 TEST(FolderLockTest, ASecondCopyIsRefusedUntilTheFirstIsGone) {
-    std::string folder = (std::filesystem::temp_directory_path() / "dk-lock-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(folder.data()));
-    folder += "/";
+    const TempDir dir{"dk-lock"};
+    const std::string& folder = dir.path();
 
     int toChild[2], fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
@@ -51,7 +52,6 @@ TEST(FolderLockTest, ASecondCopyIsRefusedUntilTheFirstIsGone) {
 
     EXPECT_FALSE(FolderLock::acquire(folder + "missing/", error));
     EXPECT_NE(error.find("cannot use the data folder"), std::string::npos) << error;
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/desktop/Recorder.h"
 
 #include "engine/input/EventDispatcher.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,13 @@ std::string readFile(const std::string& path) {
 
 class RecorderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dk-recorder-XXXXXX";
-        folder_ = std::string(mkdtemp(pattern)) + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string folder_;
+    TempDir dir_{"dk-recorder"};
 };
 
 // A kill leaves what was written: every line is in the file before the next thing happens, with
 // no buffer of ours to lose, and what is there reads back.
 TEST_F(RecorderTest, EachLineIsInTheFileTheMomentItHappens) {
-    const std::string path = folder_ + "play.txt";
+    const std::string path = dir_ / "play.txt";
     std::string error;
     platform::RecordingHeader header;
     header.seed = 42;
@@ -66,8 +61,8 @@ TEST_F(RecorderTest, EachLineIsInTheFileTheMomentItHappens) {
 
 TEST_F(RecorderTest, AFileThatCannotBeWrittenIsSaidAndTheRecordingStops) {
     std::string error;
-    EXPECT_FALSE(platform::Recorder::create(folder_ + "no/such/folder/play.txt", {}, error));
-    EXPECT_NE(error.find("cannot write the recording " + folder_ + "no/such/folder/play.txt: "),
+    EXPECT_FALSE(platform::Recorder::create(dir_ / "no/such/folder/play.txt", {}, error));
+    EXPECT_NE(error.find("cannot write the recording " + dir_ / "no/such/folder/play.txt: "),
               std::string::npos)
         << error;
 

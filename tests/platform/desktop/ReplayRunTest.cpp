@@ -2,6 +2,7 @@
 // playing itself headless with --record, then --replay of what it wrote, whole and cut short.
 #include "engine/storage/Settings.h"
 #include "tests/e2e/Spawn.h"
+#include "tests/support/TempDir.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,23 +38,23 @@ void writeFile(const std::string& path, const std::string& text) {
 class ReplayRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/dk-replay-XXXXXX";
-        folder_ = std::string(mkdtemp(pattern)) + "/";
+        dir_.emplace("dk-replay");
         // A run before the recorded one leaves saved settings, which the recording must carry.
-        ASSERT_EQ(run({"--headless", "--offline", "--seconds", "2", "--data", folder_ + "played"}), 0);
+        ASSERT_EQ(run({"--headless", "--offline", "--seconds", "2", "--data", dir_->path() + "played"}), 0);
         // And a poster saved when it was online, which the final photo screen shows offline.
-        fs::copy_file(std::string(DK_PACK_DIR) + "/" + kPosterPicture, folder_ + "played/webPoster2.png");
+        fs::copy_file(std::string(DK_PACK_DIR) + "/" + kPosterPicture,
+                      dir_->path() + "played/webPoster2.png");
         engine::Settings saved;
-        ASSERT_TRUE(saved.open(folder_ + "played/settings.db"));
+        ASSERT_TRUE(saved.open(dir_->path() + "played/settings.db"));
         saved.setInt("lastPosterWas", 2);
         saved.setBool("isWebPosterLoadedInCache2", true);
         saved.close();
         ASSERT_EQ(run({"--headless", "--autoplay", "--calm", "--size", kSize, "--seed", "11", "--record",
-                       recording(), "--data", folder_ + "played"}),
+                       recording(), "--data", dir_->path() + "played"}),
                   0)
             << output();
     }
-    static void TearDownTestSuite() { fs::remove_all(folder_); }
+    static void TearDownTestSuite() { dir_.reset(); }
 
     // Exit status, or -1 when it did not end normally; output and errors go to output(). The
     // gallery is a folder of the test's own.
@@ -61,18 +63,16 @@ protected:
         args.insert(args.begin(), wrapper.begin(), wrapper.end());
         args.insert(args.end(), {"--assets", DK_PACK_DIR});
         const int out =
-            ::open((folder_ + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const pid_t pid = e2e::spawn(std::move(args), {"XDG_PICTURES_DIR=" + folder_ + "Pictures"}, out);
+            ::open((dir_->path() + "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = e2e::spawn(std::move(args), {"XDG_PICTURES_DIR=" + dir_->path() + "Pictures"}, out);
         ::close(out);
         return pid < 0 ? -1 : e2e::waitFor(pid).status;
     }
-    static std::string output() { return readFile(folder_ + "output.txt"); }
-    static std::string recording() { return folder_ + "play.txt"; }
+    static std::string output() { return readFile(dir_->path() + "output.txt"); }
+    static std::string recording() { return dir_->path() + "play.txt"; }
 
-    static std::string folder_;
+    static inline std::optional<TempDir> dir_;
 };
-
-std::string ReplayRun::folder_;
 
 TEST_F(ReplayRun, AReplayReachesTheSamePhotographByteForByte) {
     const std::string text = readFile(recording());
@@ -80,21 +80,21 @@ TEST_F(ReplayRun, AReplayReachesTheSamePhotographByteForByte) {
     ASSERT_NE(text.find("\nsetting int isFirstTime 1\n"), std::string::npos) << "and its saved settings";
     ASSERT_NE(text.find("\nfile webPoster2.png "), std::string::npos) << "and the poster it can show";
 
-    const std::string shots = folder_ + "shots", data = folder_ + "replayed/";
+    const std::string shots = dir_->path() + "shots", data = dir_->path() + "replayed/";
     ASSERT_EQ(run({"--headless", "--replay", recording(), "--shots", shots, "--data", data}), 0) << output();
     EXPECT_NE(output().find("replay: " + recording() + " ended at its line"), std::string::npos) << output();
     EXPECT_NE(output().find("in LastScreen"), std::string::npos) << output();
 
-    const std::string original = readFile(folder_ + "played/RenderedImage.jpg");
+    const std::string original = readFile(dir_->path() + "played/RenderedImage.jpg");
     ASSERT_GT(original.size(), 1000u);
     EXPECT_TRUE(readFile(data + "RenderedImage.jpg") == original) << "the replayed photograph differs";
     // Both saved it to the gallery: two copies of the one picture.
     std::vector<std::string> copies;
-    for (const auto& entry : fs::directory_iterator(folder_ + "Pictures"))
+    for (const auto& entry : fs::directory_iterator(dir_->path() + "Pictures"))
         copies.push_back(readFile(entry.path()));
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_TRUE(copies[0] == original && copies[1] == original);
-    EXPECT_TRUE(readFile(data + "webPoster2.png") == readFile(folder_ + "played/webPoster2.png"));
+    EXPECT_TRUE(readFile(data + "webPoster2.png") == readFile(dir_->path() + "played/webPoster2.png"));
     for (const char* shot : {"01-Splash", "02-Donut_Level1", "05-Donut_Level4", "06-LastScreen", "end"})
         EXPECT_TRUE(fs::exists(shots + "/" + shot + ".png")) << shot;
 }
@@ -117,11 +117,11 @@ TEST_F(ReplayRun, ACutRecordingPlaysUpToWhereItStops) {
                 ++steps;
             }
         SCOPED_TRACE("cut at " + std::to_string(cut) + " after " + std::to_string(steps) + " steps");
-        const std::string cutFile = folder_ + "cut.txt";
+        const std::string cutFile = dir_->path() + "cut.txt";
         writeFile(cutFile, kept);
 
-        ASSERT_EQ(run({"--headless", "--replay", cutFile, "--screenshot", folder_ + "cut.png", "--data",
-                       folder_ + "cut-" + std::to_string(cut)}),
+        ASSERT_EQ(run({"--headless", "--replay", cutFile, "--screenshot", dir_->path() + "cut.png", "--data",
+                       dir_->path() + "cut-" + std::to_string(cut)}),
                   0)
             << output();
         EXPECT_NE(output().find("was cut short: played up to at its line " + std::to_string(lines) +
@@ -132,16 +132,16 @@ TEST_F(ReplayRun, ACutRecordingPlaysUpToWhereItStops) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.17g", time);
         ASSERT_EQ(run({"--headless", "--replay", recording(), "--seconds", seconds, "--screenshot",
-                       folder_ + "whole.png", "--data", folder_ + "whole-" + std::to_string(cut)}),
+                       dir_->path() + "whole.png", "--data", dir_->path() + "whole-" + std::to_string(cut)}),
                   0)
             << output();
         EXPECT_NE(output().find("replay: " + recording() + " stopped before its end, after " +
                                 std::to_string(steps) + " frames"),
                   std::string::npos)
             << output();
-        const std::string shown = readFile(folder_ + "cut.png");
+        const std::string shown = readFile(dir_->path() + "cut.png");
         ASSERT_GT(shown.size(), 0u);
-        EXPECT_TRUE(shown == readFile(folder_ + "whole.png"));
+        EXPECT_TRUE(shown == readFile(dir_->path() + "whole.png"));
     }
 }
 
@@ -151,51 +151,51 @@ TEST_F(ReplayRun, AWindowPlayReplaysInTheWindowAsItWasSeen) {
     const std::string xvfb = "/usr/bin/xvfb-run";
     if (!fs::exists(xvfb))
         GTEST_SKIP() << "no xvfb-run here (tools/install-deps.sh installs it)";
-    writeFile(folder_ + "script.txt", "at 0.5 tap 384 600\nat 1 drag 100 100 300 300 0.5\nat 2 back\n");
-    const std::string played = folder_ + "window.txt";
+    writeFile(dir_->path() + "script.txt", "at 0.5 tap 384 600\nat 1 drag 100 100 300 300 0.5\nat 2 back\n");
+    const std::string played = dir_->path() + "window.txt";
     // SDL's video drivers keep some memory past SDL_Quit: the leak check is for the headless runs.
     const std::vector<std::string> window = {xvfb, "-a", "env", "ASAN_OPTIONS=detect_leaks=0"};
-    ASSERT_EQ(
-        run({"--size", kSize, "--zoom", "1", "--seconds", "3", "--script", folder_ + "script.txt", "--record",
-             played, "--screenshot", folder_ + "window-played.png", "--data", folder_ + "window-played"},
-            window),
-        0)
+    ASSERT_EQ(run({"--size", kSize, "--zoom", "1", "--seconds", "3", "--script", dir_->path() + "script.txt",
+                   "--record", played, "--screenshot", dir_->path() + "window-played.png", "--data",
+                   dir_->path() + "window-played"},
+                  window),
+              0)
         << output();
     // The zoom is the viewer's own: the same one shows the same pixels.
-    ASSERT_EQ(run({"--replay", played, "--zoom", "1", "--screenshot", folder_ + "window-replayed.png",
-                   "--data", folder_ + "window-replayed"},
+    ASSERT_EQ(run({"--replay", played, "--zoom", "1", "--screenshot", dir_->path() + "window-replayed.png",
+                   "--data", dir_->path() + "window-replayed"},
                   window),
               0)
         << output();
     EXPECT_NE(output().find("the window's mouse and keys are ignored"), std::string::npos) << output();
-    const std::string shown = readFile(folder_ + "window-played.png");
+    const std::string shown = readFile(dir_->path() + "window-played.png");
     ASSERT_GT(shown.size(), 0u);
-    EXPECT_TRUE(readFile(folder_ + "window-replayed.png") == shown);
+    EXPECT_TRUE(readFile(dir_->path() + "window-replayed.png") == shown);
 }
 
 TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
     std::string text = readFile(recording());
-    const std::string foreign = folder_ + "foreign.txt";
+    const std::string foreign = dir_->path() + "foreign.txt";
     writeFile(foreign, "donut-kitchen-recording 1 game 0.1.0" + text.substr(text.find('\n')));
     EXPECT_EQ(run({"--headless", "--replay", foreign}), 2);
     EXPECT_EQ(output(), "donut-kitchen: " + foreign + ":1: recorded by Donut Kitchen 0.1.0, this is " +
                             text.substr(text.find(" game ") + 6, text.find('\n') - text.find(" game ") - 6) +
                             ": play it with the version that made it\n");
 
-    const std::string damaged = folder_ + "damaged.txt";
+    const std::string damaged = dir_->path() + "damaged.txt";
     const size_t tenth = text.find("step ", text.size() / 10);
     writeFile(damaged, text.substr(0, tenth) + "step 5\n" + text.substr(tenth));
     EXPECT_EQ(run({"--headless", "--replay", damaged}), 2);
     EXPECT_NE(output().find(damaged + ":"), std::string::npos) << output();
     EXPECT_NE(output().find(": a step of 5 s: expected 0 to 0.050000\n"), std::string::npos) << output();
 
-    EXPECT_EQ(run({"--headless", "--replay", recording(), "--data", folder_ + "played"}), 1);
+    EXPECT_EQ(run({"--headless", "--replay", recording(), "--data", dir_->path() + "played"}), 1);
     EXPECT_NE(output().find("holds a game's settings already"), std::string::npos) << output();
     // An endless file is read only as far as a recording can go.
     EXPECT_EQ(run({"--headless", "--replay", "/dev/zero"}), 2);
     EXPECT_EQ(output(), "donut-kitchen: /dev/zero: larger than a recording can be (64 MiB)\n");
-    EXPECT_EQ(run({"--headless", "--replay", folder_ + "missing.txt"}), 2);
-    EXPECT_EQ(output(), "donut-kitchen: cannot read the recording " + folder_ + "missing.txt\n");
+    EXPECT_EQ(run({"--headless", "--replay", dir_->path() + "missing.txt"}), 2);
+    EXPECT_EQ(output(), "donut-kitchen: cannot read the recording " + dir_->path() + "missing.txt\n");
 }
 
 // A recording is outside input: its files go only where a play reads them, so one naming the
@@ -203,10 +203,10 @@ TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
 TEST_F(ReplayRun, ARecordingWritesNoFileAPlayDoesNotRead) {
     const std::string text = readFile(recording());
     const size_t body = text.find("\nstep ") + 1;
-    const std::string hostile = folder_ + "hostile.txt";
+    const std::string hostile = dir_->path() + "hostile.txt";
     writeFile(hostile, text.substr(0, body) + "file settings.db AAAA\nfile donut-kitchen.lock AAAA\n" +
                            text.substr(body, 200 * std::string("step 0.016666666666666666\n").size()));
-    const std::string data = folder_ + "hostile/";
+    const std::string data = dir_->path() + "hostile/";
     ASSERT_EQ(run({"--headless", "--replay", hostile, "--data", data}), 0) << output();
     EXPECT_NE(output().find("settings.db is no file a play reads: left out"), std::string::npos) << output();
     EXPECT_NE(output().find("donut-kitchen.lock is no file a play reads: left out"), std::string::npos);

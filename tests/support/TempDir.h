@@ -6,14 +6,16 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-// A fresh folder per test, removed with everything in it when the test ends.
+// A fresh folder per test, removed with everything in it when the test ends. `name` starts the
+// folder's name, so a folder a crashed test left behind says whose it was.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dk-storage-XXXXXX").string();
+    explicit TempDir(std::string_view name = "dk-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
         if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
+            throw std::runtime_error("mkdtemp failed for " + pattern);
         path_ = pattern + "/";
     }
     ~TempDir() {
