@@ -113,6 +113,9 @@ public:
     // RGBA of a framebuffer's bottom-left w x h pixels, rows from the top; the binding is kept.
     static Image readFramebuffer(unsigned framebuffer, int width, int height, int x = 0, int y = 0);
 
+    // A batch draws with 16-bit indices.
+    static constexpr uint32_t kMaxBatchVertices = 65536;
+
 private:
     friend class RenderTarget;
 
@@ -198,10 +201,17 @@ private:
     // Clears the bound framebuffer whole (scissor off), counted as the screen's or a target's.
     void clearNow(Color4F color, bool screen, int widthPx, int heightPx);
 
+    // Sorts, clears and draws the pass.
     void execute(Pass& pass);
     // The index of the last command in drawing order that hides all before it, or kNoCommand.
     uint32_t topmostCover(const Pass& pass) const;
     static constexpr uint32_t kNoCommand = 0xffffffffu;
+    // Puts the commands from `first` on into batches_, in drawing order.
+    void batchCommands(const Pass& pass, uint32_t first);
+    // The batch of c's state that c may join without drawing over a later command, or null.
+    Batch* batchToJoin(const Command& c, const Bounds& box);
+    // Copies each batch's vertices (and indices, unless quads alone) together for one upload.
+    void gatherBatches(const Pass& pass);
     void countFill(const Pass& pass, const Command& c);
     void drawBatches(const Pass& pass);
     void takeCaptures();
