@@ -8,15 +8,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <numbers>
 
 namespace engine {
 namespace {
 
 constexpr const char* kTag = "Skeleton";
-// Seconds: far below a frame, far above the drift of summed 1/60 s steps.
-constexpr float kKeySlack = 1e-4f;
 
 using Json = rapidjson::Value;
 
@@ -27,12 +23,6 @@ struct Malformed {
 
 [[noreturn]] void fail(std::string message) {
     throw Malformed{std::move(message)};
-}
-
-Affine placement(float x, float y, float degrees, float sx, float sy) {
-    float rad = degrees * std::numbers::pi_v<float> / 180.0f;
-    float c = std::cos(rad), s = std::sin(rad);
-    return {c * sx, s * sx, -s * sy, c * sy, x, y};
 }
 
 const Json& member(const Json& object, const char* key, const std::string& where) {
@@ -292,66 +282,7 @@ void readAnimations(SkeletonData& data, const Json& root) {
         data.animations.push_back(std::move(animation));
     }
 }
-
-// The value of a timeline at `time`: linear between the keys around it, the nearest key outside.
-template <class Key>
-size_t keyBefore(const std::vector<Key>& keys, float time) {
-    auto after =
-        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Key& k) { return t < k.time; });
-    return after == keys.begin() ? 0 : static_cast<size_t>(after - keys.begin()) - 1;
-}
-
-std::pair<float, float> sample(const BoneTimeline& timeline, float time) {
-    const auto& keys = timeline.keys;
-    size_t i = keyBefore(keys, time);
-    if (time <= keys[i].time || i + 1 == keys.size())
-        return {keys[i].a, keys[i].b};
-    const auto& k0 = keys[i];
-    const auto& k1 = keys[i + 1];
-    float alpha = (time - k0.time) / (k1.time - k0.time);
-    return {k0.a + (k1.a - k0.a) * alpha, k0.b + (k1.b - k0.b) * alpha};
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// "a, b" as two whole numbers.
-std::pair<int, int> pair(std::string_view value, const std::string& where) {
-    size_t comma = value.find(',');
-    auto whole = [&](std::string_view s) {
-        s = trimmed(s);
-        int v = 0;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-            fail(where + ": '" + std::string(value) + "' is not two whole numbers");
-        return v;
-    };
-    if (comma == std::string_view::npos)
-        fail(where + ": '" + std::string(value) + "' is not two whole numbers");
-    return {whole(value.substr(0, comma)), whole(value.substr(comma + 1))};
-}
-
 } // namespace
-
-Affine BonePose::local() const {
-    return placement(x, y, rotation, scaleX, scaleY);
-}
-
-Affine SkeletonAttachment::local() const {
-    return placement(x, y, rotation, scaleX, scaleY);
-}
-
-int SkeletonAtlas::findRegion(std::string_view name) const {
-    for (size_t i = 0; i < regions.size(); ++i)
-        if (regions[i].name == name)
-            return static_cast<int>(i);
-    return -1;
-}
 
 int SkeletonSlot::findAttachment(std::string_view name) const {
     for (size_t i = 0; i < attachments.size(); ++i)
@@ -380,113 +311,6 @@ const SkeletonAnimation* SkeletonData::findAnimation(std::string_view name) cons
             return &a;
     return nullptr;
 }
-
-void SkeletonData::pose(const SkeletonAnimation* animation, float time, bool loop,
-                        std::vector<BonePose>& local, std::vector<int>& attachments) const {
-    for (size_t i = 0; i < bones.size(); ++i)
-        local[i] = bones[i].setup;
-    for (size_t i = 0; i < slots.size(); ++i)
-        attachments[i] = slots[i].setupAttachment;
-    if (!animation)
-        return;
-    if (loop && animation->duration > 0)
-        time = std::fmod(time, animation->duration);
-    else
-        time = std::min(time, animation->duration);
-    for (const auto& timeline : animation->bones) {
-        auto [a, b] = sample(timeline, time);
-        BonePose& pose = local[static_cast<size_t>(timeline.bone)];
-        const BonePose& setup = bones[static_cast<size_t>(timeline.bone)].setup;
-        switch (timeline.property) {
-        case BoneProperty::Rotate:
-            pose.rotation = setup.rotation + a;
-            break;
-        case BoneProperty::Translate:
-            pose.x = setup.x + a;
-            pose.y = setup.y + b;
-            break;
-        case BoneProperty::Scale:
-            pose.scaleX = setup.scaleX * a;
-            pose.scaleY = setup.scaleY * b;
-            break;
-        }
-    }
-    // Pictures switch at their key's time even when a sum of frame times lands a hair short of it;
-    // before a slot's first key its setup picture stays.
-    const float switchTime = time + kKeySlack;
-    for (const auto& timeline : animation->slots)
-        if (switchTime >= timeline.keys.front().time)
-            attachments[static_cast<size_t>(timeline.slot)] =
-                timeline.keys[keyBefore(timeline.keys, switchTime)].attachment;
-}
-
-void SkeletonData::worldTransforms(const std::vector<BonePose>& local, std::vector<Affine>& world) const {
-    for (size_t i = 0; i < bones.size(); ++i) {
-        Affine own = local[i].local();
-        int parent = bones[i].parent;
-        world[i] = parent < 0 ? own : world[static_cast<size_t>(parent)] * own;
-    }
-}
-
-std::optional<SkeletonAtlas> parseSkeletonAtlas(std::string_view text, const std::string& what) {
-    SkeletonAtlas atlas;
-    try {
-        SkeletonRegion* region = nullptr;
-        bool blankAfterPage = false;
-        int number = 0;
-        for (size_t pos = 0; pos <= text.size();) {
-            size_t end = std::min(text.find('\n', pos), text.size());
-            std::string_view line = trimmed(text.substr(pos, end - pos));
-            pos = end + 1;
-            std::string where = what + " line " + std::to_string(++number);
-            if (line.empty()) {
-                blankAfterPage = !atlas.page.empty();
-                continue;
-            }
-            size_t colon = line.find(':');
-            if (atlas.page.empty()) {
-                if (colon != std::string_view::npos)
-                    fail(where + ": the first line names the page picture");
-                atlas.page = line;
-                continue;
-            }
-            if (colon == std::string_view::npos) {
-                if (blankAfterPage)
-                    fail(where + ": a second page; one page is all a skeleton may use");
-                atlas.regions.push_back({std::string(line)});
-                region = &atlas.regions.back();
-                continue;
-            }
-            std::string_view key = trimmed(line.substr(0, colon));
-            std::string_view value = trimmed(line.substr(colon + 1));
-            if (!region) {
-                if (key == "size")
-                    std::tie(atlas.pageWidth, atlas.pageHeight) = pair(value, where);
-                continue;
-            }
-            if (key == "xy") {
-                std::tie(region->x, region->y) = pair(value, where);
-            } else if (key == "size") {
-                std::tie(region->width, region->height) = pair(value, where);
-            } else if (key == "rotate" && value != "false") {
-                fail(where + ": turned regions are not supported");
-            }
-        }
-        if (atlas.page.empty())
-            fail(what + ": empty");
-        for (const auto& r : atlas.regions) {
-            if (r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0)
-                fail(what + ": region " + r.name + " needs xy and a size");
-            if (atlas.findRegion(r.name) != &r - atlas.regions.data())
-                fail(what + ": region " + r.name + " appears twice");
-        }
-    } catch (const Malformed& e) {
-        log(kTag, "%s", e.message.c_str());
-        return std::nullopt;
-    }
-    return atlas;
-}
-
 std::optional<SkeletonData> parseSkeletonData(std::string_view json, SkeletonAtlas atlas, float scale,
                                               const std::string& what) {
     rapidjson::Document doc;

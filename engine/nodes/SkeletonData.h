@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/nodes/SkeletonAtlas.h"
 
 #include <optional>
 #include <string>
@@ -9,26 +10,8 @@
 
 namespace engine {
 
-// The skeleton files' contents, as assets/README.md describes them: a JSON skeleton and a text
-// atlas of one page picture. Lengths are multiplied by the skeleton scale when read.
-
-struct SkeletonRegion {
-    std::string name;
-    // Pixels in the page picture, from its top-left corner.
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-struct SkeletonAtlas {
-    std::string page;
-    // The page's size as the atlas states it; 0 when left out.
-    int pageWidth = 0, pageHeight = 0;
-    std::vector<SkeletonRegion> regions;
-
-    int findRegion(std::string_view name) const;
-};
-
-// Parses atlas text; nothing (and a log line naming `what`) when it is malformed.
-std::optional<SkeletonAtlas> parseSkeletonAtlas(std::string_view text, const std::string& what = "atlas");
+// A JSON skeleton file's contents, as assets/README.md describes them, posed against its atlas
+// (SkeletonAtlas.h). Lengths are multiplied by the skeleton scale when read.
 
 // A bone's transform relative to its parent: translate, then rotate (degrees, counter-clockwise),
 // then scale.
