@@ -92,8 +92,8 @@ public:
 
     // What the GL was asked to fill since this renderer was made, for measuring a frame against
     // the fill rate: the rasterised area of every draw, clipped to its target and scissor, in
-    // pixels (blended draws and unblended ones apart), and the clears of the screen and of
-    // render targets.
+    // pixels (blended draws and unblended ones apart, a command counted as its batch is drawn),
+    // and the clears of the screen and of render targets.
     struct FillStats {
         double blendedPixels = 0;
         double opaquePixels = 0;
@@ -184,6 +184,8 @@ private:
         // Its commands, chained through nextCommand_ in drawing order.
         uint32_t firstCommand, lastCommand;
         Bounds bounds;
+
+        bool blended() const { return !unblended && blend != kBlendNone; }
     };
     struct Capture {
         std::string filename;
@@ -212,7 +214,10 @@ private:
     Batch* batchToJoin(const Command& c, const Bounds& box);
     // Copies each batch's vertices (and indices, unless quads alone) together for one upload.
     void gatherBatches(const Pass& pass);
-    void countFill(const Pass& pass, const Command& c);
+    // Adds the batches' commands to fillStats_, each as its batch is drawn.
+    void countFill(const Pass& pass);
+    // The pixels the command rasterises within its pass and clip.
+    static double filledArea(const Pass& pass, const Command& c);
     void drawBatches(const Pass& pass);
     void takeCaptures();
 

@@ -42,6 +42,7 @@ void Renderer::execute(Pass& pass) {
         return;
 
     batchCommands(pass, cover == kNoCommand ? 0 : cover);
+    countFill(pass);
     gatherBatches(pass);
     drawBatches(pass);
 }
@@ -52,7 +53,6 @@ void Renderer::batchCommands(const Pass& pass, uint32_t first) {
     commandBounds_.resize(pass.commands.size());
     for (uint32_t ci = first; ci < pass.commands.size(); ++ci) {
         const Command& c = pass.commands[ci];
-        countFill(pass, c);
         const Vertex* v = pass.vertices.data() + c.firstVertex;
         Bounds box{v->x, v->y, v->x, v->y};
         for (uint32_t i = 1; i < c.vertexCount; ++i)

@@ -26,7 +26,16 @@ uint32_t Renderer::topmostCover(const Pass& pass) const {
     return kNoCommand;
 }
 
-void Renderer::countFill(const Pass& pass, const Command& c) {
+void Renderer::countFill(const Pass& pass) {
+    for (const Batch& b : batches_) {
+        // A command is filled as its batch is drawn: an opaque picture among translucent ones blends.
+        double& filled = b.blended() ? fillStats_.blendedPixels : fillStats_.opaquePixels;
+        for (uint32_t ci = b.firstCommand; ci != kNoCommand; ci = nextCommand_[ci])
+            filled += filledArea(pass, pass.commands[ci]);
+    }
+}
+
+double Renderer::filledArea(const Pass& pass, const Command& c) {
     const float kx = pass.points.width > 0 ? static_cast<float>(pass.width) / pass.points.width : 1;
     const float ky = pass.points.height > 0 ? static_cast<float>(pass.height) / pass.points.height : 1;
     PixelBox box{0, 0, static_cast<float>(pass.width), static_cast<float>(pass.height)};
@@ -36,11 +45,10 @@ void Renderer::countFill(const Pass& pass, const Command& c) {
                std::min(box.maxX, static_cast<float>(clip.x + clip.width)),
                std::min(box.maxY, static_cast<float>(clip.y + clip.height))};
         if (box.minX >= box.maxX || box.minY >= box.maxY)
-            return;
+            return 0;
     }
-    const double area = coveredArea({pass.vertices.data() + c.firstVertex, c.vertexCount},
-                                    {pass.indices.data() + c.firstIndex, c.indexCount}, kx, ky, box);
-    (c.unblended || c.blend == kBlendNone ? fillStats_.opaquePixels : fillStats_.blendedPixels) += area;
+    return coveredArea({pass.vertices.data() + c.firstVertex, c.vertexCount},
+                       {pass.indices.data() + c.firstIndex, c.indexCount}, kx, ky, box);
 }
 
 } // namespace engine

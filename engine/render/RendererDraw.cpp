@@ -45,11 +45,11 @@ void Renderer::drawBatches(const Pass& pass) {
             else
                 glEnableVertexAttribArray(kColorAttribute);
         }
-        if (b.unblended || b.blend == kBlendNone) {
-            glDisable(GL_BLEND);
-        } else {
+        if (b.blended()) {
             glEnable(GL_BLEND);
             glBlendFunc(b.blend.src, b.blend.dst);
+        } else {
+            glDisable(GL_BLEND);
         }
         glColorMask(b.mask.r, b.mask.g, b.mask.b, b.mask.a);
         if (b.clip) {

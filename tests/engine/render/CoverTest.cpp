@@ -195,7 +195,7 @@ TEST_F(CoverTest, CountsThePixelsEachDrawFillsOnItsTarget) {
     renderer->beginFrame();
     renderer->submitQuad(0, *red, rect(8, 8, 16, 16));           // 256, opaque
     renderer->submitQuad(0, *red, rect(56, 40, 16, 16));         // 8 x 16 on the screen
-    renderer->submitQuad(0, *red, rect(0, 40, 16, 16, 0.5f));    // 256, blended
+    renderer->submitQuad(0, *blue, rect(0, 40, 16, 16, 0.5f));   // 256, blended
     renderer->submitTriangles(0, *halfGreen, triangle, corners); // 32, blended
     renderer->pushClip({30, 30, 8, 8});
     renderer->submitQuad(0, *halfGreen, rect(24, 24, 32, 32)); // 64 within the clip
@@ -217,6 +217,33 @@ TEST_F(CoverTest, CountsThePixelsEachDrawFillsOnItsTarget) {
     renderer->submitQuad(0, *halfGreen, rect(96, 96, 64, 64)); // half of it across, half up
     renderer->endFrame();
     EXPECT_DOUBLE_EQ(renderer->fillStats().blendedPixels - after.blendedPixels, 32 * 32 + 16 * 16);
+}
+
+// A batch is drawn blended unless all of it is opaque: an opaque picture that joins translucent
+// ones counts as blended.
+TEST_F(CoverTest, AnOpaquePictureCountsAsItsBatchIsDrawn) {
+    struct Case {
+        const char* name;
+        const Texture* beside;
+        float besideOpacity;
+        int drawCalls;
+        double opaque, blended;
+    } cases[] = {
+        {"beside an opaque one of its texture", red.get(), 1, 1, 512, 0},
+        {"in one batch with a translucent one", red.get(), 0.5f, 1, 0, 512},
+        {"beside a translucent one of another texture", blue.get(), 0.5f, 2, 256, 256},
+    };
+    for (const Case& c : cases) {
+        const auto before = renderer->fillStats();
+        renderer->beginFrame();
+        renderer->submitQuad(0, *red, rect(0, 0, 16, 16));
+        renderer->submitQuad(0, *c.beside, rect(32, 32, 16, 16, c.besideOpacity));
+        renderer->endFrame();
+        const auto after = renderer->fillStats();
+        EXPECT_EQ(renderer->drawCalls(), c.drawCalls) << c.name;
+        EXPECT_DOUBLE_EQ(after.opaquePixels - before.opaquePixels, c.opaque) << c.name;
+        EXPECT_DOUBLE_EQ(after.blendedPixels - before.blendedPixels, c.blended) << c.name;
+    }
 }
 
 } // namespace
