@@ -169,6 +169,10 @@ BuildCost timeBuild(const ScreenBuild& screen) {
     // What the screen before asked for is decoded: only this build's pictures count.
     PictureLoader::get().finishAll();
     director.setDrawingEnabled(true);
+    // The screen before has been on screen, its pages made, as when a child plays.
+    director.step(kStep);
+    glFinish();
+    PictureLoader::get().finishAll();
     picturesRead.clear();
     recording = true;
     const double start = wallSeconds(), cpu = threadSeconds();
@@ -176,8 +180,12 @@ BuildCost timeBuild(const ScreenBuild& screen) {
         indexScene = kScenePastTitle;
         LevelNumber = screen.step;
     }
+    // As the game's navigation: what no node uses goes and the new screen's pictures start a page
+    // of their own before it builds (the old screen's pop-ups' pictures are decoded again), then
+    // it is shown at once.
+    ScreenManager::freeBeforeBuild();
     auto scene = screen.create();
-    ScreenManager::goToScene(scene);
+    director.replaceScene(scene);
     director.step(kStep);
     glFinish();
     cost.buildMs = 1000 * (wallSeconds() - start);
@@ -261,7 +269,7 @@ void printBuilds(std::span<const BuildCost> builds) {
     std::printf(
         "\nEach screen from the call that builds it to its first frame drawn (wall, GL done), against\n"
         "decoding and premultiplying the pictures it read, one after another on one thread; best of\n"
-        "3 fresh runs, load average %.2f %.2f %.2f\n\n",
+        "3 fresh runs after 2 unmeasured ones, load average %.2f %.2f %.2f\n\n",
         load[0], load[1], load[2]);
     std::printf(
         "| Screen | Build to first frame ms | Main thread CPU ms | Decoding alone ms | Ratio | Pictures |\n");

@@ -148,6 +148,10 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
 // runs of each figure, as the machine's load moves them.
 std::vector<picture_bench::BuildCost> measureBuilds(platform::HeadlessGl& gl, const std::string& only) {
     constexpr int kRuns = 3;
+    // A process's first builds pay for fresh memory (the allocator's first pages, faulted in) and
+    // the GL driver's first compiles; left out, so that one screen alone measures as in the full run.
+    constexpr int kWarmUpRuns = 2;
+    int warmUps = kWarmUpRuns;
     Director& director = Director::get();
     std::vector<picture_bench::BuildCost> best;
     for (const picture_bench::ScreenBuild& screen : picture_bench::screenBuilds()) {
@@ -156,21 +160,23 @@ std::vector<picture_bench::BuildCost> measureBuilds(platform::HeadlessGl& gl, co
             best.push_back(kept);
             continue;
         }
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = -warmUps; run < kRuns; ++run) {
             director.setDrawingEnabled(false);
             auto app = launch();
             gl.bindScreen();
             if (screen.reachBefore()) {
                 const picture_bench::BuildCost cost = picture_bench::timeBuild(screen);
-                if (cost.reached && (!kept.reached || cost.buildMs < kept.buildMs))
+                const bool counted = run >= 0 && cost.reached;
+                if (counted && (!kept.reached || cost.buildMs < kept.buildMs))
                     kept.buildMs = cost.buildMs, kept.buildCpuMs = cost.buildCpuMs,
                     kept.pictures = cost.pictures;
-                if (cost.reached && (!kept.reached || cost.decodeMs < kept.decodeMs))
+                if (counted && (!kept.reached || cost.decodeMs < kept.decodeMs))
                     kept.decodeMs = cost.decodeMs;
-                kept.reached = kept.reached || cost.reached;
+                kept.reached = kept.reached || counted;
             }
             shutDown(app);
         }
+        warmUps = 0;
         best.push_back(kept);
     }
     return best;

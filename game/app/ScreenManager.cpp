@@ -22,12 +22,6 @@ void removeUnusedTextures() {
     engine::TextureCache::get().removeUnusedTextures();
 }
 
-// The screen built next fills pages of its own, so the old screen's pages go with it.
-void freeBeforeBuild() {
-    removeUnusedTextures();
-    engine::TextureCache::get().sealPages();
-}
-
 std::shared_ptr<engine::Scene> build(ScreenManager::SceneFactory factory, const char* name) {
     if (!factory) {
         engine::log("ScreenManager", "no scene installed for %s", name);
@@ -49,7 +43,7 @@ void showAtOnce(std::shared_ptr<engine::Scene> scene) {
 void enterStep(int step, ScreenManager::SceneFactory factory, const char* name) {
     indexScene = kScenePastTitle;
     LevelNumber = step;
-    freeBeforeBuild();
+    ScreenManager::freeBeforeBuild();
     if (auto scene = build(factory, name))
         engine::Director::get().replaceScene(std::move(scene), kStepFade);
 }
@@ -59,6 +53,12 @@ void enterStep(int step, ScreenManager::SceneFactory factory, const char* name) 
 void ScreenManager::setScenes(const Scenes& installed) {
     scenes() = installed;
     engine::Director::get().setSceneGoneHook(removeUnusedTextures);
+}
+
+// The screen built next fills pages of its own, so the old screen's pages go with it.
+void ScreenManager::freeBeforeBuild() {
+    removeUnusedTextures();
+    engine::TextureCache::get().sealPages();
 }
 
 void ScreenManager::onSplash() {

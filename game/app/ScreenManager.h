@@ -24,6 +24,9 @@ public:
     // Also has the director free the textures no node holds each time a scene is gone.
     static void setScenes(const Scenes& scenes);
 
+    // What every navigation does before it builds the next screen: the textures no node uses go,
+    // and the pictures asked for from now on start a page of their own.
+    static void freeBeforeBuild();
     // The title screen, at once; at start it becomes the first running scene.
     static void onSplash();
     // Frees the textures nothing uses, then shows `scene` at once (or first, when none runs).
