@@ -10,6 +10,8 @@ namespace platform {
 // The longest side of a device: larger than any phone or tablet, small enough that
 // width * height * 4 stays far from overflow.
 constexpr int kMaxSide = 8192;
+// The window zoom's range: from a tablet shown small to a small screen shown large.
+constexpr double kMinZoom = 0.1, kMaxZoom = 4;
 
 // What the command line of the desktop program asks for.
 struct DesktopOptions {

@@ -50,6 +50,13 @@ const Row* findRow(const Row (&rows)[N], Pred pred) {
     return nullptr;
 }
 
+// The shortest text that reads back as the very same double.
+std::string zoomText(double zoom) {
+    char out[32];
+    const auto [end, ec] = std::to_chars(out, out + sizeof out, zoom);
+    return {out, ec == std::errc() ? end : out};
+}
+
 bool isKeyPhase(Phase p) {
     return p == Phase::KeyDown || p == Phase::KeyUp;
 }
@@ -96,6 +103,7 @@ private:
     bool firstLine(int n, const std::vector<std::string_view>& w);
     bool setting(int n, std::string_view line);
     bool file(int n, const std::vector<std::string_view>& w);
+    bool zoom(int n, const std::vector<std::string_view>& w);
     bool input(int n, const std::vector<std::string_view>& w);
 
     const std::string& name_;
@@ -191,6 +199,18 @@ bool Parser::file(int n, const std::vector<std::string_view>& w) {
     return true;
 }
 
+// Older recordings have no zoom line: their replays open as large as fits.
+bool Parser::zoom(int n, const std::vector<std::string_view>& w) {
+    RecordingHeader& h = result_.recording.header;
+    if (h.zoom || !h.settings.empty() || !h.files.empty() || !result_.recording.lines.empty())
+        return fail(n, "a zoom goes once, right after the line \"debug\"");
+    double z = 0;
+    if (w.size() != 2 || !number(w[1], z) || !(z >= kMinZoom && z <= kMaxZoom))
+        return fail(n, "expected \"zoom Z\" with Z from " + zoomText(kMinZoom) + " to " + zoomText(kMaxZoom));
+    h.zoom = z;
+    return true;
+}
+
 bool Parser::input(int n, const std::vector<std::string_view>& w) {
     RecordedLine out;
     out.kind = RecordedLine::Kind::Input;
@@ -229,6 +249,8 @@ bool Parser::body(int n, std::string_view line) {
     if (r.complete)
         return fail(n, "a line after \"end\"");
     const std::vector<std::string_view> w = words(line);
+    if (w[0] == "zoom")
+        return zoom(n, w);
     if (w[0] == "setting")
         return r.lines.empty() ? setting(n, line) : fail(n, "a setting after the play began");
     if (w[0] == "file")
@@ -303,6 +325,8 @@ std::string formatHeader(const RecordingHeader& h) {
     const bool values[] = {h.calm, h.parentalGate, h.debug};
     for (size_t i = 0; i < std::size(kFlags); ++i)
         out += std::string(kFlags[i]) + (values[i] ? " 1\n" : " 0\n");
+    if (h.zoom)
+        out += "zoom " + zoomText(*h.zoom) + "\n";
     for (const auto& [key, value] : h.settings) {
         if (const auto* number = std::get_if<long long>(&value))
             out += "setting int " + escape(key) + " " + std::to_string(*number) + "\n";

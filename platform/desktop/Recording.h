@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ namespace platform {
 //   calm 0                                   calm mode, the grown-ups' gate and the debug mode
 //   gate 0                                     for the run (0 or 1)
 //   debug 0
+//   zoom 1.5                                 the window zoom given with --zoom, when one was
 //   setting int isSound 1                    every saved setting as the run began
 //   setting text someKey some%20text         (keys and texts %-escaped: '%', spaces, controls)
 //   file webPoster1.png iVBORw0KGgo...       a file of the data folder the play reads, in base64,
@@ -47,6 +49,8 @@ struct RecordingHeader {
     bool calm = false;
     bool parentalGate = false;
     bool debug = false;
+    // The window zoom the run was given: a replay opens at it unless it is given one itself.
+    std::optional<double> zoom;
     std::vector<engine::Settings::Entry> settings;
     // What the data folder held for the play to read (the saved posters).
     std::vector<RecordedFile> files;

@@ -83,6 +83,8 @@ void takeFromRecording(const RecordingHeader& header, DesktopOptions& o) {
     o.calm = header.calm;
     o.parentalGate = header.parentalGate;
     o.debug = header.debug;
+    if (!o.zoom)
+        o.zoom = header.zoom;
     o.offline = true;
 }
 
@@ -130,6 +132,7 @@ RecordingHeader headerFor(const DesktopOptions& o, uint32_t seed) {
             o.calm,
             o.parentalGate,
             o.debug,
+            o.zoom,
             engine::Settings::get().entries(),
             filesThePlayReads()};
 }

@@ -13,7 +13,8 @@ namespace platform {
 // one-line reason on standard error).
 std::optional<Recording> loadRecording(const std::string& path);
 
-// A replay runs as its recording began: the same size, seed, modes, and offline.
+// A replay runs as its recording began: the same size, seed, modes, zoom (unless it is given
+// one), and offline.
 void takeFromRecording(const RecordingHeader& header, DesktopOptions& o);
 
 // A replay starts from the recording's saved settings, in a folder of its own: a new scratch

@@ -2,6 +2,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/system/Log.h"
+#include "platform/desktop/Options.h"
 
 #include <SDL.h>
 
@@ -13,7 +14,6 @@ namespace platform {
 namespace {
 constexpr const char* kTag = "window";
 constexpr int kDefaultRefreshRate = 60;
-constexpr double kMinZoom = 0.1, kMaxZoom = 4;
 // Room left around the window for its title bar and frame, which SDL cannot tell beforehand.
 constexpr int kFrameAllowanceX = 16, kFrameAllowanceY = 64;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,25 @@ TEST(Recording, WhatTheRecorderWritesReadsBackExactly) {
         << "each line knows where it stands in the file";
 }
 
+// A zoomed run's zoom comes back exactly; a run without one writes the header older recordings
+// have, which reads back without a zoom.
+TEST(Recording, TheZoomIsKeptWhenTheRunHadOne) {
+    const std::optional<double> cases[] = {std::nullopt, 0.1, 1.5, 4, 0.7071067811865476};
+    for (const std::optional<double>& zoom : cases) {
+        RecordingHeader header;
+        header.seed = 7;
+        header.zoom = zoom;
+        header.settings = {{"isSound", 1LL}};
+        const std::string written = formatHeader(header);
+        EXPECT_EQ(written.find("\nzoom ") != std::string::npos, zoom.has_value()) << written;
+        if (!zoom)
+            EXPECT_EQ(written, firstLine() + kRestOfHeader + "setting int isSound 1\n");
+        const auto r = parseRecording(written + joined(kBody), "play.txt");
+        ASSERT_EQ(r.error, "") << written;
+        EXPECT_EQ(r.recording.header, header) << written;
+    }
+}
+
 // A kill stops the writer anywhere, even in the middle of a line: the whole lines before it play.
 TEST(Recording, CutAnywhereItPlaysItsWholeLinesUpToTheCut) {
     const std::string head = firstLine() + kRestOfHeader;
@@ -166,6 +186,14 @@ TEST(Recording, DamagedOrForeignRecordingsAreRefusedNamingTheLine) {
         {head + "file a.png AAAA\nfile b.png AAAA\nfile a.png AAAA\n",
          "play.txt:9: the file a.png a second time"},
         {head + "step 0.016\nfile a.png AAAA\n", "play.txt:8: a file after the play began"},
+        {head + "zoom 4.5\n", "play.txt:7: expected \"zoom Z\" with Z from 0.1 to 4"},
+        {head + "zoom 0.05\n", "play.txt:7: expected \"zoom Z\" with Z from 0.1 to 4"},
+        {head + "zoom nan\n", "play.txt:7: expected \"zoom Z\" with Z from 0.1 to 4"},
+        {head + "zoom\n", "play.txt:7: expected \"zoom Z\" with Z from 0.1 to 4"},
+        {head + "zoom 1\nzoom 1\n", "play.txt:8: a zoom goes once, right after the line \"debug\""},
+        {head + "setting int isSound 1\nzoom 1\n",
+         "play.txt:8: a zoom goes once, right after the line \"debug\""},
+        {head + "step 0.016\nzoom 1\n", "play.txt:8: a zoom goes once, right after the line \"debug\""},
         {head + "step 0.06\n", "play.txt:7: a step of 0.06 s: expected 0 to 0.050000"},
         {head + "step -0.01\n", "play.txt:7: a step of -0.01 s: expected 0 to 0.050000"},
         {head + "step nan\n", "play.txt:7: a step of nan s: expected 0 to 0.050000"},

@@ -31,6 +31,17 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A PNG's width, from its header; 0 for what is no PNG.
+uint32_t pngWidth(const std::string& png) {
+    constexpr size_t kWidthAt = 16;
+    if (png.size() < kWidthAt + 4 || png.compare(1, 3, "PNG") != 0)
+        return 0;
+    uint32_t width = 0;
+    for (size_t i = kWidthAt; i < kWidthAt + 4; ++i)
+        width = width << 8 | static_cast<uint8_t>(png[i]);
+    return width;
+}
+
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -161,16 +172,30 @@ TEST_F(ReplayRun, AWindowPlayReplaysInTheWindowAsItWasSeen) {
                   window),
               0)
         << output();
-    // The zoom is the viewer's own: the same one shows the same pixels.
-    ASSERT_EQ(run({"--replay", played, "--zoom", "1", "--screenshot", dir_->path() + "window-replayed.png",
-                   "--data", dir_->path() + "window-replayed"},
-                  window),
-              0)
-        << output();
-    EXPECT_NE(output().find("the window's mouse and keys are ignored"), std::string::npos) << output();
     const std::string shown = readFile(dir_->path() + "window-played.png");
     ASSERT_GT(shown.size(), 0u);
-    EXPECT_TRUE(readFile(dir_->path() + "window-replayed.png") == shown);
+    // The replay opens at the recorded zoom, which shows the same pixels (Xvfb's screen would fit
+    // another); a zoom given to the replay is the viewer's own.
+    struct Case {
+        const char* name;
+        std::vector<std::string> zoom;
+        uint32_t shotWidth;
+    } cases[] = {
+        {"recorded-zoom", {}, 384},
+        {"own-zoom", {"--zoom", "0.5"}, 192},
+    };
+    for (const Case& c : cases) {
+        const std::string shot = dir_->path() + "window-" + c.name + ".png";
+        std::vector<std::string> args = {"--replay", played,   "--screenshot",
+                                         shot,       "--data", dir_->path() + "window-" + c.name};
+        args.insert(args.end(), c.zoom.begin(), c.zoom.end());
+        ASSERT_EQ(run(args, window), 0) << c.name << ": " << output();
+        EXPECT_NE(output().find("the window's mouse and keys are ignored"), std::string::npos) << output();
+        const std::string replayed = readFile(shot);
+        EXPECT_EQ(pngWidth(replayed), c.shotWidth) << c.name;
+        if (c.zoom.empty())
+            EXPECT_TRUE(replayed == shown) << c.name;
+    }
 }
 
 TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
