@@ -298,10 +298,18 @@ void Image::premultiply() {
     // An opaque picture's colour is already its colour times its alpha.
     if (opaque())
         return;
-    for (size_t i = 0; i < pixels_.size(); i += 4) {
-        const unsigned a = pixels_[i + 3];
-        for (size_t c = 0; c < 3; ++c)
-            pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * a + 127) / 255);
+    uint8_t* p = pixels_.data();
+    const size_t n = pixels_.size();
+    for (size_t i = 0; i < n; i += 4) {
+        const unsigned a = p[i + 3];
+        // Most texels of a picture are wholly opaque: they keep their colour.
+        if (a == 255)
+            continue;
+        for (size_t c = 0; c < 3; ++c) {
+            // c * a / 255 rounded, without a division: exact for every c and a.
+            const unsigned t = p[i + c] * a + 128;
+            p[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+        }
     }
 }
 

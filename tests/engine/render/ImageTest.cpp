@@ -6,6 +6,8 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <zlib.h>
 
 using engine::Image;
@@ -210,6 +212,31 @@ TEST(ImageVisibleBox, HoldsEveryPixelNotWhollyTransparentAndNoMore) {
     EXPECT_EQ(engine::Image(kW, kH, std::vector<uint8_t>(kW * kH * 4, 255)).visibleBox(),
               (engine::TexelBox{0, 0, kW, kH}));
     EXPECT_TRUE(engine::Image().visibleBox().empty());
+}
+
+// Every colour against every alpha: each channel becomes colour x alpha / 255 rounded to the
+// nearest, alpha stays, so a half-covered edge blends as the picture's artist drew it.
+TEST(ImagePremultiply, EveryColourTimesEveryAlphaRoundsToTheNearest) {
+    constexpr int kLevels = 256;
+    std::vector<uint8_t> rgba;
+    rgba.reserve(kLevels * kLevels * 4);
+    for (int a = 0; a < kLevels; ++a)
+        for (int c = 0; c < kLevels; ++c)
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
+                                     static_cast<uint8_t>(c / 2), static_cast<uint8_t>(a)});
+    Image image(kLevels, kLevels, rgba);
+    image.premultiply();
+    ASSERT_TRUE(image.premultiplied());
+    auto rounded = [](int colour, int alpha) { return static_cast<uint8_t>((colour * alpha + 127) / 255); };
+    int wrong = 0;
+    for (int a = 0; a < kLevels; ++a)
+        for (int c = 0; c < kLevels; ++c) {
+            const std::array<uint8_t, 4> want{rounded(c, a), rounded(255 - c, a), rounded(c / 2, a),
+                                              static_cast<uint8_t>(a)};
+            if (image.pixel(c, a) != want && ++wrong <= 5)
+                ADD_FAILURE() << "colour " << c << " alpha " << a;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
