@@ -4,6 +4,8 @@
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
 #include "game/promo/Feeds.h"
+#include "platform/desktop/Drivers.h"
+#include "platform/desktop/StartChecks.h"
 
 #include <stdlib.h>
 
@@ -16,6 +18,7 @@ namespace platform {
 
 namespace {
 constexpr const char* kTag = "replay";
+constexpr const char* kProgram = "donut-kitchen";
 constexpr const char* kSettingsFile = "settings.db";
 // Five posters this size still fit a recording; a real one is a few hundred kilobytes.
 constexpr uintmax_t kMaxRecordedFileBytes = uintmax_t{8} << 20;
@@ -139,6 +142,53 @@ RecordingHeader headerFor(const DesktopOptions& o, uint32_t seed) {
 
 uint32_t freshSeed() {
     return std::random_device{}();
+}
+
+int endRecordAndReplay(const DesktopOptions& o, RunInput& input, const ReplayDriver* replay) {
+    int status = 0;
+    if (input.recorder) {
+        input.recorder->finish();
+        if (input.recorder->failed()) {
+            std::fprintf(stderr, "%s: the recording %s could not be written to its end\n", kProgram,
+                         o.recordFile.c_str());
+            status = 1;
+        }
+    }
+    if (replay) {
+        const std::string report = replay->report();
+        engine::log("replay", "%s", report.c_str());
+        std::printf("%s\n", report.c_str());
+        if (replay->shotFailed())
+            status = 1;
+    }
+    return status;
+}
+
+int readInput(DesktopOptions& o, RunInput& input) {
+    if (!o.script.empty() && !(input.script = loadScript(o.script)))
+        return 2;
+    if (o.replayFile.empty())
+        return 0;
+    if (!(input.recording = loadRecording(o.replayFile)))
+        return 2;
+    takeFromRecording(input.recording->header, o);
+    if (std::string problem = replayFolderProblem(o); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool startRecordAndReplay(const DesktopOptions& o, RunInput& input) {
+    if (input.recording)
+        restoreStart(input.recording->header);
+    if (o.recordFile.empty())
+        return true;
+    std::string error;
+    input.recorder = Recorder::create(o.recordFile, headerFor(o, *o.seed), error);
+    if (!input.recorder)
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return input.recorder != nullptr;
 }
 
 } // namespace platform

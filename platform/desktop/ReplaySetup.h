@@ -1,13 +1,36 @@
 #pragma once
 
+#include "platform/desktop/InputScript.h"
 #include "platform/desktop/Options.h"
+#include "platform/desktop/Recorder.h"
 #include "platform/desktop/Recording.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+// Setting a run up to record or to replay, and ending it.
 namespace platform {
+
+class ReplayDriver;
+
+// What plays besides the hand: a script, a recording to play back, and what records the play.
+struct RunInput {
+    std::optional<InputScript> script;
+    std::optional<Recording> recording;
+    std::unique_ptr<Recorder> recorder;
+};
+
+// Reads the script or the recording to replay, which takes the run's options from its header:
+// the exit status when they cannot be played, else 0.
+int readInput(DesktopOptions& o, RunInput& input);
+
+// Once the settings are open: a replay puts its recording's back, a recording starts with them.
+bool startRecordAndReplay(const DesktopOptions& o, RunInput& input);
+
+// The play is over: the recorder and the replay say where it ended. The exit status they make.
+int endRecordAndReplay(const DesktopOptions& o, RunInput& input, const ReplayDriver* replay);
 
 // The recording at `path`, or nothing when it cannot be read or is damaged or foreign (the
 // one-line reason on standard error).

@@ -139,34 +139,6 @@ void runHeadless(const DesktopOptions& o, HeadlessGl& gl, FrameDriver* driver) {
     std::signal(SIGTERM, SIG_DFL);
 }
 
-// What plays besides the hand: a script, a recording to play back, and what records the play.
-struct RunInput {
-    std::optional<InputScript> script;
-    std::optional<Recording> recording;
-    std::unique_ptr<Recorder> recorder;
-};
-
-// The play is over: the recorder and the replay say where it ended. The exit status they make.
-int endRecordAndReplay(const DesktopOptions& o, RunInput& input, const ReplayDriver* replay) {
-    int status = 0;
-    if (input.recorder) {
-        input.recorder->finish();
-        if (input.recorder->failed()) {
-            std::fprintf(stderr, "%s: the recording %s could not be written to its end\n", kAppFolder,
-                         o.recordFile.c_str());
-            status = 1;
-        }
-    }
-    if (replay) {
-        const std::string report = replay->report();
-        engine::log("replay", "%s", report.c_str());
-        std::printf("%s\n", report.c_str());
-        if (replay->shotFailed())
-            status = 1;
-    }
-    return status;
-}
-
 // Whatever plays besides the hand, made for the run: a script or the autoplay, the recorder
 // around it, or a replay in their place.
 struct Drivers {
@@ -292,36 +264,6 @@ int play(const DesktopOptions& o, RunInput& input, DesktopHost& host) {
     }
     director.setView(nullptr);
     return status;
-}
-
-// Reads the script or the recording to replay, which takes the run's options from its header:
-// the exit status when they cannot be played, else 0.
-int readInput(DesktopOptions& o, RunInput& input) {
-    if (!o.script.empty() && !(input.script = loadScript(o.script)))
-        return 2;
-    if (o.replayFile.empty())
-        return 0;
-    if (!(input.recording = loadRecording(o.replayFile)))
-        return 2;
-    takeFromRecording(input.recording->header, o);
-    if (std::string problem = replayFolderProblem(o); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-// Once the settings are open: a replay puts its recording's back, a recording starts with them.
-bool startRecordAndReplay(const DesktopOptions& o, RunInput& input) {
-    if (input.recording)
-        restoreStart(input.recording->header);
-    if (o.recordFile.empty())
-        return true;
-    std::string error;
-    input.recorder = Recorder::create(o.recordFile, headerFor(o, *o.seed), error);
-    if (!input.recorder)
-        std::fprintf(stderr, "%s: %s\n", kAppFolder, error.c_str());
-    return input.recorder != nullptr;
 }
 
 } // namespace
