@@ -70,25 +70,20 @@ GLuint makePicture(uint8_t alpha) {
 
 enum Kind { kClear, kBlended, kOpaque, kKinds };
 
-struct Gl {
-    GLuint program = 0, buffer = 0, blended = 0, opaque = 0;
-    GLint color = -1;
-};
-
 // One frame of a kind, until the GL has drawn it; its wall time in ms.
-double frame(const Gl& gl, Kind kind) {
+double frame(Kind kind, GLuint blended, GLuint opaque) {
     const double start = wallSeconds();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (kind == kBlended) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindTexture(GL_TEXTURE_2D, gl.blended);
+        glBindTexture(GL_TEXTURE_2D, blended);
         for (int i = 0; i < kBlendedQuads; ++i)
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     } else if (kind == kOpaque) {
         glDisable(GL_BLEND);
-        glBindTexture(GL_TEXTURE_2D, gl.opaque);
+        glBindTexture(GL_TEXTURE_2D, opaque);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glFinish();
@@ -104,71 +99,122 @@ double median(std::vector<double> v) {
 
 } // namespace
 
-Floor measure(int width, int height, int rounds) {
-    Gl gl;
-    gl.program = glCreateProgram();
+Meter::Meter(int width, int height) : width_(width), height_(height) {
+    program_ = glCreateProgram();
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
                  fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    glAttachShader(gl.program, vs);
-    glAttachShader(gl.program, fs);
-    glBindAttribLocation(gl.program, 0, "a_position");
-    glBindAttribLocation(gl.program, 1, "a_texCoord");
-    glLinkProgram(gl.program);
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, 0, "a_position");
+    glBindAttribLocation(program_, 1, "a_texCoord");
+    glLinkProgram(program_);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    glUseProgram(gl.program);
-    glUniform1i(glGetUniformLocation(gl.program, "u_texture"), 0);
-    gl.color = glGetUniformLocation(gl.program, "u_color");
-    glUniform4f(gl.color, 1, 1, 1, 1);
-    gl.blended = makePicture(200);
-    gl.opaque = makePicture(255);
-
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+    glUniform4f(glGetUniformLocation(program_, "u_color"), 1, 1, 1, 1);
+    blended_ = makePicture(200);
+    opaque_ = makePicture(255);
     // The whole screen as a strip: position, then texture coordinate.
     const float strip[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
-    glGenBuffers(1, &gl.buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.buffer);
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferData(GL_ARRAY_BUFFER, sizeof strip, strip, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+Meter::~Meter() {
+    glDeleteBuffers(1, &buffer_);
+    glDeleteTextures(1, &blended_);
+    glDeleteTextures(1, &opaque_);
+    glDeleteProgram(program_);
+}
+
+void Meter::bind() {
+    glUseProgram(program_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                           reinterpret_cast<const void*>(2 * sizeof(float)));
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
+}
 
+void Meter::unbind() {
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+}
+
+Floor Meter::measure(int rounds) {
+    bind();
     for (int k = 0; k < kKinds; ++k)
         for (int i = 0; i < kWarmUpFrames; ++i)
-            frame(gl, static_cast<Kind>(k));
+            frame(static_cast<Kind>(k), blended_, opaque_);
     // Rounds alternate the kinds, so a change of the machine's load falls on all of them.
     std::vector<double> times[kKinds];
     for (int r = 0; r < rounds; ++r)
         for (int k = 0; k < kKinds; ++k)
             for (int i = 0; i < kFramesPerRound; ++i)
-                times[k].push_back(frame(gl, static_cast<Kind>(k)));
+                times[k].push_back(frame(static_cast<Kind>(k), blended_, opaque_));
 
     Floor floor;
-    floor.width = width;
-    floor.height = height;
+    floor.width = width_;
+    floor.height = height_;
     floor.clearMs = median(times[kClear]);
     // Each kind of picture's cost is what its frame takes beyond the clear's.
-    const double pixels = static_cast<double>(width) * height;
+    const double pixels = static_cast<double>(width_) * height_;
     const double blendedMs = std::max((median(times[kBlended]) - floor.clearMs) / kBlendedQuads, 1e-6);
     const double opaqueMs = std::max(median(times[kOpaque]) - floor.clearMs, 1e-6);
     floor.blendedMpxPerSecond = pixels / blendedMs / 1000;
     floor.opaqueMpxPerSecond = pixels / opaqueMs / 1000;
     floor.load = loadAverage();
-
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers(1, &gl.buffer);
-    glDeleteTextures(1, &gl.blended);
-    glDeleteTextures(1, &gl.opaque);
-    glDeleteProgram(gl.program);
-    glEnable(GL_BLEND);
+    unbind();
     return floor;
+}
+
+void Meter::fill(double pixels, void (*draw)()) {
+    const double screen = static_cast<double>(width_) * height_;
+    for (; pixels >= screen; pixels -= screen)
+        draw();
+    const auto rows = static_cast<int>(pixels / width_ + 0.5);
+    if (rows <= 0)
+        return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width_, rows);
+    draw();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+double Meter::replicaMs(const FramePixels& pixels) {
+    bind();
+    const double start = wallSeconds();
+    glClearColor(0, 0, 0, 1);
+    for (long i = 0; i < pixels.screenClears; ++i)
+        glClear(GL_COLOR_BUFFER_BIT);
+    fill(pixels.cleared, [] { glClear(GL_COLOR_BUFFER_BIT); });
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, opaque_);
+    fill(pixels.opaque, [] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, blended_);
+    fill(pixels.blended, [] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
+    glFinish();
+    const double ms = 1000 * (wallSeconds() - start);
+    unbind();
+    return ms;
+}
+
+Floor measure(int width, int height, int rounds) {
+    Meter meter(width, height);
+    return meter.measure(rounds);
 }
 
 double loadAverage() {

@@ -31,18 +31,96 @@ using scene_moments::SceneCase;
 
 namespace {
 
-// Rounds of the fill floor's frames before each scene's.
-constexpr int kFloorRounds = 4;
+// Alternating rounds of the floor's own frames in the measurement of its rates.
+constexpr int kFloorRounds = 2;
 
-// What the frames between two counts drew, each: pixels, overdraw and floor.
-void addFill(Result& r, const Renderer::FillStats& a, const Renderer::FillStats& b,
-             const fill_floor::Floor& floor, int frames) {
-    const double blended = (b.blendedPixels - a.blendedPixels) / frames;
-    const double opaque = (b.opaquePixels - a.opaquePixels) / frames;
-    r.pixels = blended + opaque;
-    r.overdraw = r.pixels / (static_cast<double>(floor.width) * floor.height);
-    r.floorMs =
-        fill_floor::floorMs(floor, blended, opaque, (b.targetClearedPixels - a.targetClearedPixels) / frames);
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// What the measured frames add up to, over every round.
+struct Totals {
+    std::vector<double> cpu;
+    long draws = 0, pictures = 0;
+    double pixels = 0;
+};
+
+// One round's frames and their floor frames, each's wall time until the GL has drawn it.
+struct Round {
+    std::vector<double> frameMs, floorMs;
+};
+
+// One measured frame of the scene, the `index`th since its warm-up began: its wall time, and
+// what it filled.
+double frame(const SceneCase& c, int index, Renderer& renderer, Result& r, Totals& totals,
+             fill_floor::FramePixels& filled) {
+    const Renderer::FillStats before = renderer.fillStats();
+    const double wall = wallSeconds(), start = threadSeconds();
+    if (c.input)
+        c.input(index);
+    pictureCount = 0;
+    drawsMade = 0;
+    counting = true;
+    Director::get().step(kStep);
+    counting = false;
+    totals.cpu.push_back(threadSeconds() - start);
+    glFinish();
+    const double ms = 1000 * (wallSeconds() - wall);
+    const Renderer::FillStats& after = renderer.fillStats();
+    filled.screenClears = after.screenClears - before.screenClears;
+    filled.blended = after.blendedPixels - before.blendedPixels;
+    filled.opaque = after.opaquePixels - before.opaquePixels;
+    filled.cleared = after.targetClearedPixels - before.targetClearedPixels;
+    totals.pixels += filled.blended + filled.opaque;
+    totals.draws += drawsMade;
+    r.busiestDraws = std::max(r.busiestDraws, drawsMade);
+    totals.pictures += pictureCount;
+    return ms;
+}
+
+// The rounds' figures: medians of frame, floor and their ratio, and the ratios' range.
+void summarise(const std::vector<Round>& rounds, Result& r) {
+    std::vector<double> frames, floors, ratios;
+    for (const Round& round : rounds) {
+        frames.push_back(median(round.frameMs));
+        floors.push_back(median(round.floorMs));
+        ratios.push_back(frames.back() / floors.back());
+    }
+    r.frameMs = median(frames);
+    r.floorMs = median(floors);
+    r.ratio = median(ratios);
+    r.ratioLow = *std::min_element(ratios.begin(), ratios.end());
+    r.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
+}
+
+// The scene's measured frames, each followed by its floor frame: the same pixels drawn by the
+// floor's minimal program on the same surface, so that both see the machine's load of the
+// same moment. In rounds, whose ratios show how far the load moved them.
+void measureRounds(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, Renderer& renderer,
+                   Result& r, Totals& totals) {
+    fill_floor::Meter meter(o.width, o.height);
+    r.floor = meter.measure(kFloorRounds);
+    gl.bindScreen();
+    const int count = std::min(o.rounds, o.frames);
+    std::vector<Round> rounds(static_cast<size_t>(count));
+    int done = 0;
+    for (int i = 0; i < count; ++i) {
+        Round& round = rounds[static_cast<size_t>(i)];
+        const int frames = (o.frames - done) / (count - i);
+        round.frameMs.reserve(static_cast<size_t>(frames));
+        round.floorMs.reserve(static_cast<size_t>(frames));
+        for (int f = 0; f < frames; ++f) {
+            fill_floor::FramePixels filled;
+            round.frameMs.push_back(frame(c, kWarmUpFrames + done + f, renderer, r, totals, filled));
+            gl.bindScreen();
+            round.floorMs.push_back(meter.replicaMs(filled));
+        }
+        done += frames;
+    }
+    summarise(rounds, r);
 }
 
 // A fresh game up to its title screen, as the platform starts it.
@@ -90,52 +168,34 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             director.step(kStep);
             glFinish();
         }
-        std::vector<double> cpu;
-        cpu.reserve(o.frames);
-        long draws = 0, pictures = 0;
-        double frameTotal = 0;
+        Totals totals;
+        totals.cpu.reserve(static_cast<size_t>(o.frames));
         newCalls = mallocCalls = 0;
         const long logsBefore = logLines;
         tracing = o.where;
-        r.floor = fill_floor::measure(o.width, o.height, kFloorRounds);
-        gl.bindScreen();
-        const Renderer::FillStats fillBefore = renderer.fillStats();
-        for (int i = 0; i < o.frames; ++i) {
-            double wall = wallSeconds(), start = threadSeconds();
-            if (c.input)
-                c.input(kWarmUpFrames + i);
-            pictureCount = 0;
-            drawsMade = 0;
-            counting = true;
-            director.step(kStep);
-            counting = false;
-            cpu.push_back(threadSeconds() - start);
-            glFinish();
-            frameTotal += wallSeconds() - wall;
-            draws += drawsMade;
-            r.busiestDraws = std::max(r.busiestDraws, drawsMade);
-            pictures += pictureCount;
-        }
+        measureRounds(c, o, gl, renderer, r, totals);
         tracing = false;
-        addFill(r, fillBefore, renderer.fillStats(), r.floor, o.frames);
-        if (c.input) {
+        const double n = o.frames;
+        r.pixels = totals.pixels / n;
+        r.overdraw = r.pixels / (static_cast<double>(o.width) * o.height);
+        // One frame more, unmeasured: the finger lifts, and the screen shows the scene again in
+        // place of its last floor frame.
+        if (c.input)
             EventDispatcher::get().queueTouchEnded(0, {0, 0});
-            director.step(kStep);
-        }
+        director.step(kStep);
+        glFinish();
         if (!o.shots.empty()) {
             std::filesystem::create_directories(o.shots);
             const std::string path = o.shots + "/" + c.name + ".png";
             if (!renderer.readScreen().save(path, ImageFormat::Png))
                 std::fprintf(stderr, "could not write %s\n", path.c_str());
         }
-        std::vector<double> sorted = cpu;
+        std::vector<double> sorted = totals.cpu;
         std::sort(sorted.begin(), sorted.end());
-        const double n = o.frames;
-        r.cpuMean = 1000 * std::accumulate(cpu.begin(), cpu.end(), 0.0) / n;
+        r.cpuMean = 1000 * std::accumulate(sorted.begin(), sorted.end(), 0.0) / n;
         r.cpuP95 = 1000 * sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.95 * n))];
-        r.frameMean = 1000 * frameTotal / n;
-        r.drawCalls = static_cast<double>(draws) / n;
-        r.pictures = static_cast<double>(pictures) / n;
+        r.drawCalls = static_cast<double>(totals.draws) / n;
+        r.pictures = static_cast<double>(totals.pictures) / n;
         r.news = static_cast<double>(newCalls) / n;
         r.mallocs = static_cast<double>(mallocCalls) / n;
         r.logLines = static_cast<double>(logLines - logsBefore) / n;
@@ -199,29 +259,32 @@ picture_bench::ArrivalCost measureIconArrivals(platform::HeadlessGl& gl, QuietHo
 }
 
 void printTable(const std::vector<Result>& results, const Options& options, double loadAtStart) {
-    std::printf("%dx%d, %d frames of 1/60 s per scene after %d unmeasured; allocations on the main thread; "
-                "load %.2f at the start, %.2f at the end\n\n",
-                options.width, options.height, options.frames, kWarmUpFrames, loadAtStart,
-                fill_floor::loadAverage());
+    std::printf("%dx%d, %d frames of 1/60 s per scene after %d unmeasured, in %d rounds each beside its fill "
+                "floor; frame, floor and their ratio are medians over the rounds; allocations on the main "
+                "thread; load %.2f at the start, %.2f at the end\n\n",
+                options.width, options.height, options.frames, kWarmUpFrames,
+                std::min(options.rounds, options.frames), loadAtStart, fill_floor::loadAverage());
     std::printf(
-        "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Floor ms | Frame / floor | Mpx drawn | "
-        "Overdraw | Floor: clear ms, blended and opaque Mpx/s, load | Draw calls | Busiest frame's calls | "
-        "Pictures | Texture MB alive | Pages | new / frame | "
-        "malloc / frame | Log lines / frame |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Floor ms | Frame / floor | Rounds' range "
+        "| "
+        "Mpx drawn | Overdraw | Floor: clear ms, blended and opaque Mpx/s, load | Draw calls | Busiest "
+        "frame's "
+        "calls | Pictures | Texture MB alive | Pages | new / frame | malloc / frame | Log lines / frame |\n");
+    std::printf(
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     constexpr double kMegabyte = 1024.0 * 1024.0;
     for (const Result& r : results) {
         if (!r.reached) {
-            std::printf("| %s | did not get there | | | | | | | | | | | | | | | |\n", r.name.c_str());
+            std::printf("| %s | did not get there | | | | | | | | | | | | | | | | |\n", r.name.c_str());
             continue;
         }
-        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f, %.0f, %.0f, %.1f | %.1f | "
-                    "%ld | %.1f | "
-                    "%.1f | %zu | %.2f | %.2f | %.2f |\n",
-                    r.name.c_str(), r.cpuMean, r.cpuP95, r.frameMean, r.floorMs, r.frameMean / r.floorMs,
-                    r.pixels / 1e6, r.overdraw, r.floor.clearMs, r.floor.blendedMpxPerSecond,
-                    r.floor.opaqueMpxPerSecond, r.floor.load, r.drawCalls, r.busiestDraws, r.pictures,
-                    static_cast<double>(r.textureBytes) / kMegabyte, r.pages, r.news, r.mallocs, r.logLines);
+        std::printf(
+            "| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f, %.0f, %.0f, %.1f | "
+            "%.1f | %ld | %.1f | %.1f | %zu | %.2f | %.2f | %.2f |\n",
+            r.name.c_str(), r.cpuMean, r.cpuP95, r.frameMs, r.floorMs, r.ratio, r.ratioLow, r.ratioHigh,
+            r.pixels / 1e6, r.overdraw, r.floor.clearMs, r.floor.blendedMpxPerSecond,
+            r.floor.opaqueMpxPerSecond, r.floor.load, r.drawCalls, r.busiestDraws, r.pictures,
+            static_cast<double>(r.textureBytes) / kMegabyte, r.pages, r.news, r.mallocs, r.logLines);
     }
 }
 

@@ -19,10 +19,15 @@ namespace scene_measure {
 // Drawn before the measured frames: the driver's first compiles and uploads.
 constexpr int kWarmUpFrames = 30;
 
+// The measured frames go in this many rounds by default; each round's frames are held against
+// their floor frames, and the rounds' ratios show how far the machine's load moved the figure.
+constexpr int kRounds = 5;
+
 struct Options {
     int width = 1080;
     int height = 1920;
     int frames = 300;
+    int rounds = kRounds;
     std::string scene;
     bool where = false;
     // Where each scene's last measured frame is saved as <scene>.png; empty: nowhere.
@@ -32,10 +37,15 @@ struct Options {
 struct Result {
     std::string name;
     bool reached = false;
-    double cpuMean = 0, cpuP95 = 0, frameMean = 0;
+    double cpuMean = 0, cpuP95 = 0;
     double drawCalls = 0, pictures = 0, news = 0, mallocs = 0, logLines = 0;
-    // Per frame: pixels drawn (into render targets too), and the least the frame could cost.
-    double pixels = 0, overdraw = 0, floorMs = 0;
+    // Per frame: pixels drawn (into render targets too) and their overdraw.
+    double pixels = 0, overdraw = 0;
+    // Medians over the rounds: of each round's median frame (wall, GL done), of its median floor
+    // frame (the same pixels drawn by the floor's minimal program), and of the one against the
+    // other; and the lowest and highest round's ratio.
+    double frameMs = 0, floorMs = 0, ratio = 0, ratioLow = 0, ratioHigh = 0;
+    // The floor's rates, measured before the frames.
     fill_floor::Floor floor;
     long busiestDraws = 0;
     // Once the scene is reached, its navigations done: every picture alive, and the pages among them.

@@ -4,18 +4,20 @@
 // second time while a finger scrolls it, and a label whose text changes every frame stands in
 // for the scores and countdowns to come. Prints, per scene, the main thread's CPU time per frame
 // (mean and 95th percentile), the frame's time until the GL has drawn it against its fill floor
-// (measured just before the scene's frames, as the machine's load moves; bench/FillFloor.h: the screen's
-// clear, the pixels the frame drew at the fill rates, every render target's clear), the pixels drawn and
+// (bench/FillFloor.h: each frame is followed by one of the same pixels drawn by a minimal program,
+// so that both see the same moment's load; the frames go in rounds, and the ratio is the median of
+// the rounds' ratios, printed with their range), the pixels drawn and
 // their overdraw, draw calls (per frame, and in the busiest frame) and the pictures drawn per frame, the
 // texture bytes alive once the scene's navigations are done (pages and pictures of their own) and the
 // pages among them, and heap allocations per frame on the main thread: calls of the global operator new,
 // and of malloc from anyone (the GL driver included).
 //
-//   scenes [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | --where-malloc]
+//   scenes [--size WxH] [--frames F] [--rounds R] [--scene NAME] [--shots DIR] [--where | --where-malloc]
 //
 // --where lists the call stacks of the operator new calls in the measured frames, most frequent
 // first, so a steady allocation can be traced to its line; --where-malloc those of malloc.
 // --shots DIR saves each scene's last frame there, to see that it is the screen meant.
+// --rounds R splits each scene's frames into R rounds (5 unless told).
 
 #include "bench/BenchArgs.h"
 #include "bench/CallCounting.h"
@@ -66,6 +68,8 @@ bool parse(int argc, char** argv, Options& options) {
             ++i;
         } else if (arg == "--frames" && value && positive(value, options.frames)) {
             ++i;
+        } else if (arg == "--rounds" && value && positive(value, options.rounds)) {
+            ++i;
         } else if (arg == "--scene" && value && known(value)) {
             options.scene = value;
             ++i;
@@ -83,10 +87,11 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: %s [--size WxH] [--frames F] [--scene NAME] [--shots DIR] [--where | "
-                     "--where-malloc]\nscenes:",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--size WxH] [--frames F] [--rounds R] [--scene NAME] [--shots DIR] [--where | "
+            "--where-malloc]\nscenes:",
+            argv[0]);
         for (auto& s : scene_moments::sceneCases())
             std::fprintf(stderr, " %s", s.name);
         std::fprintf(stderr, "\n");
