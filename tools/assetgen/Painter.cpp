@@ -1,5 +1,7 @@
 #include "tools/assetgen/Painter.h"
 
+#include "tools/assetgen/PngWriter.h"
+
 #include <fontconfig/fontconfig.h>
 #include <jpeglib.h>
 
@@ -494,8 +496,7 @@ Surface drawPicture(const PictureSpec& picture) {
 std::string writePicture(cairo_surface_t* surface, const std::string& path) {
     if (endsWith(path, ".jpg") || endsWith(path, ".jpeg"))
         return writeJpeg(surface, path);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    return status == CAIRO_STATUS_SUCCESS ? "" : path + ": " + cairo_status_to_string(status);
+    return writePng(surface, path);
 }
 
 void releaseFontCaches() {

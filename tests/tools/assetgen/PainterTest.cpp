@@ -83,5 +83,52 @@ TEST_F(WrittenPicture, JpgNameGivesAJpegFile) {
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
 }
 
+// A picture of few colours is written with a palette, one of many as RGBA; either way the file
+// reads back as the pixels cairo's own file of the drawing holds.
+TEST_F(WrittenPicture, FewColoursGoOnAPaletteAndEveryPictureReadsBackAsDrawn) {
+    constexpr uint8_t kRgb = 2, kPalette = 3, kRgba = 6;
+    struct Case {
+        const char* line;
+        uint8_t colourType;
+    } cases[] = {
+        {"flat.png 40 30: rect 20 15 40 30 fill=#102030", kPalette},
+        {"cover.png 64 48: rect 32 24 64 48 fill=#00000080", kPalette},
+        {"ring.png 24 16: ring 12 8 7 3 fill=#3366ff", kPalette},
+        {"sky.png 300 300: rect 150 150 300 300 fill=vgrad(#ff0000,#0000ff) ; "
+         "rect 150 150 300 300 fill=hgrad(#00ff0000,#00ff00ff)",
+         kRgb},
+        {"glass.png 300 300: rect 150 150 300 300 fill=vgrad(#ff000080,#0000ff80) ; "
+         "rect 150 150 300 300 fill=hgrad(#00ff0000,#00ff00ff)",
+         kRgba},
+    };
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const PictureSpec spec = picture(c.line);
+        const std::string path = (dir / spec.name).string();
+        Surface drawn = drawPicture(spec);
+        ASSERT_EQ(writePicture(drawn.get(), path), "");
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The colour type follows the 8-byte signature, the header chunk's length and name and
+        // its width, height and bit depth.
+        constexpr size_t kColourTypeAt = 25;
+        ASSERT_GT(bytes.size(), kColourTypeAt);
+        EXPECT_EQ(static_cast<uint8_t>(bytes[kColourTypeAt]), c.colourType);
+        // Against cairo's own file of the same drawing (translucent pixels round on the way).
+        const std::string plain = (dir / ("plain-" + spec.name)).string();
+        ASSERT_EQ(cairo_surface_write_to_png(drawn.get(), plain.c_str()), CAIRO_STATUS_SUCCESS);
+        Surface back(cairo_image_surface_create_from_png(path.c_str()));
+        Surface want(cairo_image_surface_create_from_png(plain.c_str()));
+        ASSERT_EQ(cairo_surface_status(back.get()), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_surface_status(want.get()), CAIRO_STATUS_SUCCESS);
+        int differing = 0;
+        for (int y = 0; y < spec.height; ++y)
+            for (int x = 0; x < spec.width; ++x)
+                differing += pixel(back.get(), x, y) != pixel(want.get(), x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 } // namespace
 } // namespace assetgen
