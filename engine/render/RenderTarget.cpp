@@ -41,10 +41,15 @@ bool RenderTarget::makeFramebuffer(int widthPx, int heightPx) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->glName(), 0);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
+        Renderer* renderer = Renderer::active();
+        if (renderer)
+            renderer->beforeTargetWrite();
         // A new texture's content is undefined until written.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
+        if (renderer)
+            renderer->afterTargetWrite();
     } else {
         log(kTag, "framebuffer %d x %d incomplete (0x%x)", widthPx, heightPx, status);
         glDeleteFramebuffers(1, &framebuffer_);
@@ -111,7 +116,9 @@ void RenderTarget::clear(Color4F color) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (renderer) {
+        renderer->beforeTargetWrite();
         renderer->clearNow(color, false, width_, height_);
+        renderer->afterTargetWrite();
     } else {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(color.r, color.g, color.b, color.a);

@@ -48,6 +48,8 @@ bool white(std::span<const Vertex> vertices) {
 } // namespace
 
 Renderer::Renderer() : generation_(glContextGeneration()) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    waitsForTargets_ = name && waitsForTargets(name);
     programs_ = SpritePrograms::build();
     buffers_.create();
     GLint viewport[4] = {};
@@ -68,6 +70,11 @@ Renderer::~Renderer() {
         return;
     buffers_.destroy();
     programs_.destroy();
+}
+
+bool Renderer::waitsForTargets(std::string_view glRenderer) {
+    return glRenderer.find("llvmpipe") != std::string_view::npos ||
+           glRenderer.find("softpipe") != std::string_view::npos;
 }
 
 Renderer* Renderer::active() {
@@ -126,6 +133,9 @@ void Renderer::endFrame() {
         log(kTag, "a render target was left begun at the end of the frame");
         popPass(passes_[depth_ - 1].owner);
     }
+    if (targetWritten_ && waitsForTargets_)
+        glFinish();
+    targetWritten_ = false;
     execute(*screen);
     takeCaptures();
     --depth_;

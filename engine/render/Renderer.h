@@ -30,6 +30,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -116,6 +117,16 @@ public:
     // A batch draws with 16-bit indices.
     static constexpr uint32_t kMaxBatchVertices = 65536;
 
+    // Whether the GL named `glRenderer` (its GL_RENDERER) is one of Mesa's software rasterisers.
+    // They hold on to a list drawn into a texture until they start a later list in its place, and
+    // a draw that samples a texture so held finishes everything queued: the screen's list half
+    // built, then cut in two. On such a GL the renderer waits itself where nothing of the screen
+    // is queued, so the screen's list starts where the target's was and is drawn whole: before a
+    // render target is written, and before the screen's list when one was written since the last.
+    // The target's list is sent off at once, to be drawn while the scene is walked.
+    static bool waitsForTargets(std::string_view glRenderer);
+    bool waitsForTargets() const { return waitsForTargets_; }
+
 private:
     friend class RenderTarget;
 
@@ -200,6 +211,9 @@ private:
     bool clearPass(const void* owner, Color4F color);
     Pass* openPass(const void* owner);
     static uint32_t openClip(const Pass& pass);
+    // Around every write into a render target: see waitsForTargets().
+    void beforeTargetWrite();
+    void afterTargetWrite();
     // Clears the bound framebuffer whole (scissor off), counted as the screen's or a target's.
     void clearNow(Color4F color, bool screen, int widthPx, int heightPx);
 
@@ -222,6 +236,9 @@ private:
     void takeCaptures();
 
     unsigned generation_ = 0;
+    bool waitsForTargets_ = false;
+    // A render target was written since the screen's last list.
+    bool targetWritten_ = false;
     SpritePrograms programs_;
     DrawBuffers buffers_;
 

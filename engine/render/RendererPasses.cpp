@@ -30,7 +30,12 @@ bool Renderer::popPass(const void* owner) {
     if (depth_ == 0 || passes_[depth_ - 1].owner != owner)
         return false;
     Pass& pass = passes_[depth_ - 1];
+    const bool target = owner != this;
+    if (target)
+        beforeTargetWrite();
     execute(pass);
+    if (target)
+        afterTargetWrite();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(pass.previousFramebuffer));
     glViewport(pass.previousViewport[0], pass.previousViewport[1], pass.previousViewport[2],
                pass.previousViewport[3]);
@@ -48,6 +53,17 @@ bool Renderer::clearPass(const void* owner, Color4F color) {
     pass->clearPending = true;
     pass->clearColor = color;
     return true;
+}
+
+void Renderer::beforeTargetWrite() {
+    if (waitsForTargets_)
+        glFinish();
+}
+
+void Renderer::afterTargetWrite() {
+    targetWritten_ = true;
+    if (waitsForTargets_)
+        glFlush();
 }
 
 void Renderer::clearNow(Color4F color, bool screen, int widthPx, int heightPx) {

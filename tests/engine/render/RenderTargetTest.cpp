@@ -149,6 +149,55 @@ TEST_F(RenderTargetTest, NestedTargetsKeepTheirOwnCommands) {
     EXPECT_TRUE(near(at(i, 12, 12), {0, 0, 0, 255}));
 }
 
+// Rubbing: each frame erases a new strip of a target that the same frame shows. Wherever the
+// erase is made (during input, before the frame; within the frame's walk; twice in one frame),
+// the frame shows it at once, and every strip of the frames before stays erased.
+TEST_F(RenderTargetTest, EachFrameShowsTheErasesMadeBeforeItIsDrawn) {
+    constexpr int kFrames = 4, kStrip = 16;
+    enum class When { BeforeTheFrame, WithinTheFrame, TwiceBeforeTheFrame };
+    const struct Case {
+        const char* name;
+        When when;
+    } cases[] = {{"before the frame", When::BeforeTheFrame},
+                 {"within the frame", When::WithinTheFrame},
+                 {"twice before the frame", When::TwiceBeforeTheFrame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = RenderTarget::create(kSize, kSize);
+        ASSERT_NE(target, nullptr);
+        target->setPosition(kSize / 2, kSize / 2);
+        target->clear({1, 0, 0, 1});
+        auto erase = [&](int x0, int width) {
+            target->begin();
+            renderer->submitQuad(0, white(),
+                                 rect(static_cast<float>(x0), 0, static_cast<float>(width), kSize),
+                                 engine::kBlendErase, engine::kMaskAlphaOnly);
+            target->end();
+        };
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const int strip = frame * kStrip;
+            if (c.when == When::BeforeTheFrame)
+                erase(strip, kStrip);
+            if (c.when == When::TwiceBeforeTheFrame) {
+                erase(strip, kStrip / 2);
+                erase(strip + kStrip / 2, kStrip / 2);
+            }
+            renderer->beginFrame();
+            renderer->submitQuad(0, white(), rect(0, 0, kSize, kSize, {0, 255, 0}));
+            if (c.when == When::WithinTheFrame)
+                erase(strip, kStrip);
+            target->visit(*renderer, {}, 1);
+            renderer->endFrame();
+            for (int s = 0; s < kFrames; ++s) {
+                const Rgba expected = s <= frame ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
+                for (int x : {s * kStrip + 2, s * kStrip + kStrip - 3})
+                    EXPECT_TRUE(near(screenPixel(x, kSize / 2), expected))
+                        << "frame " << frame << ", x " << x;
+            }
+        }
+    }
+}
+
 TEST_F(RenderTargetTest, SavesPngWithAlphaAndJpegWithout) {
     auto target = RenderTarget::create(16, 8);
     ASSERT_NE(target, nullptr);

@@ -331,4 +331,22 @@ TEST_F(RendererTest, DrawsASceneWithColourLayersInTreeOrder) {
     EXPECT_EQ(renderer->drawCalls(), 1) << "the white texture in one call, blended where it must";
 }
 
+// Only Mesa's software rasterisers get the renderer's own waits around render targets; a phone's
+// GPU orders a target's writes before its reads by itself, and a wait there would stall the CPU.
+TEST(RendererWaitsTest, OnlySoftwareRasterisersAreWaitedFor) {
+    const struct {
+        const char* glRenderer;
+        bool waits;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mali-G78", false},
+        {"Adreno (TM) 640", false},
+        {"PowerVR Rogue GE8320", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::Renderer::waitsForTargets(c.glRenderer), c.waits) << c.glRenderer;
+}
+
 } // namespace
