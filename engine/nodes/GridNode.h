@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/render/Vertex.h"
+#include "engine/render/VisibleRows.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,8 +89,22 @@ private:
             return i >= firstColumn && i < lastColumn && j >= firstRow && j < lastRow;
         }
     };
+    // What the block's indices were made for: its tiles, where they lie on the picture's texels
+    // and what of those shows. The same key gives the same indices.
+    struct BlockKey {
+        TileBlock block;
+        Vec2 lowTexel, highTexel;
+        TexelBox visible;
+        std::shared_ptr<const VisibleRows> rows;
+        bool operator==(const BlockKey&) const = default;
+    };
+    // Where the node's flat points fall on the sole picture, and the vertices drawn there.
+    struct PictureSpace;
+    Rect alongTileLines(const Rect& needed, const Rect& allowed) const;
     TileBlock innerBlock(const Rect& cut) const;
-    void indexBlock(const TileBlock& block);
+    void indexBlock(const PictureSpace& on, const TileBlock& block);
+    // False when the cut tiles would be more than one mesh can hold.
+    bool cutEdgeTiles(const PictureSpace& on, const Rect& cut, const TileBlock& block);
 
     std::shared_ptr<Grid> grid_;
     std::shared_ptr<RenderTarget> target_;
@@ -99,7 +114,7 @@ private:
     std::vector<uint16_t> indices_;
     std::vector<Vertex> pictureVertices_;
     std::vector<uint16_t> pictureIndices_;
-    TileBlock indexedBlock_;
+    BlockKey indexedKey_;
     size_t blockIndices_ = 0;
 };
 

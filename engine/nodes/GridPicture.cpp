@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 // A grid whose only content is one upright picture draws that picture through the mesh itself:
 // each tile's triangles are cut to the picture's rectangle, and what lies between their moved
@@ -41,6 +43,15 @@ size_t keep(const Corner* in, size_t n, Corner* out, Offset offset) {
     return m;
 }
 
+Rect overlap(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    return {x0, y0, std::min(a.maxX(), b.maxX()) - x0, std::min(a.maxY(), b.maxY()) - y0};
+}
+
+bool isEmpty(const Rect& r) {
+    return r.size.width <= 0 || r.size.height <= 0;
+}
+
 size_t cutToRect(Cut& corners, size_t n, const Rect& r) {
     Cut other{};
     n = keep(corners.data(), n, other.data(), [&](Vec2 p) { return p.x - r.minX(); });
@@ -51,6 +62,39 @@ size_t cutToRect(Cut& corners, size_t n, const Rect& r) {
 }
 
 } // namespace
+
+struct GridNode::PictureSpace {
+    const Sprite& picture;
+    Rect shown;
+    Affine world;
+    VertexColor color;
+
+    // As fractions of the picture from its bottom-left corner.
+    Vec2 fraction(Vec2 flat) const {
+        return {(flat.x - shown.minX()) / shown.size.width, (flat.y - shown.minY()) / shown.size.height};
+    }
+    // In the picture's pixels from its top-left corner.
+    Vec2 texel(Vec2 flat) const {
+        const Vec2 uv = picture.textureCoordinate(fraction(flat));
+        return {uv.x * static_cast<float>(picture.texture()->width()),
+                uv.y * static_cast<float>(picture.texture()->height())};
+    }
+    // Whether the tile from flat `low` to `high` may show any of the picture: its triangles
+    // read texels only between those of its corners, and filtering reaches a little further.
+    bool shows(Vec2 low, Vec2 high) const {
+        const Vec2 a = texel(low), b = texel(high);
+        const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))) - kFilterReach;
+        const int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x))) + kFilterReach;
+        const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))) - kFilterReach;
+        const int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y))) + kFilterReach;
+        return picture.texture()->mayShow({x0, y0, x1 - x0, y1 - y0});
+    }
+    Vertex vertex(const Corner& c) const {
+        const Vec2 p = world.apply(c.moved);
+        const Vec2 uv = picture.textureCoordinate(fraction(c.flat));
+        return Vertex{p.x, p.y, uv.x, uv.y, color};
+    }
+};
 
 const Sprite* GridNode::solePicture() const {
     if (children().size() != 1)
@@ -65,6 +109,29 @@ const Sprite* GridNode::solePicture() const {
     if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0 || s.width <= 0 || s.height <= 0)
         return nullptr;
     return sprite;
+}
+
+Rect GridNode::alongTileLines(const Rect& needed, const Rect& allowed) const {
+    // Each side goes out from `needed` to the nearest tile line `allowed` still holds, so that no
+    // tile is cut there; a side with none stays where `allowed` has it.
+    auto axis = [](int count, auto at, float need0, float need1, float allow0, float allow1) {
+        std::pair<float, float> sides{allow0, allow1};
+        for (int k = 0; k <= count; ++k)
+            if (at(k) >= allow0 && at(k) <= need0)
+                sides.first = at(k);
+        for (int k = count; k >= 0; --k)
+            if (at(k) <= allow1 && at(k) >= need1)
+                sides.second = at(k);
+        return sides;
+    };
+    const GridSize g = grid_->size();
+    const auto [x0, x1] = axis(
+        g.columns, [&](int i) { return grid_->flatPoint(i, 0).x; }, needed.minX(), needed.maxX(),
+        allowed.minX(), allowed.maxX());
+    const auto [y0, y1] = axis(
+        g.rows, [&](int j) { return grid_->flatPoint(0, j).y; }, needed.minY(), needed.maxY(), allowed.minY(),
+        allowed.maxY());
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 GridNode::TileBlock GridNode::innerBlock(const Rect& cut) const {
@@ -89,17 +156,26 @@ GridNode::TileBlock GridNode::innerBlock(const Rect& cut) const {
     return b.empty() ? TileBlock{0, 0, 0, 0, g} : b;
 }
 
-void GridNode::indexBlock(const TileBlock& b) {
-    if (b == indexedBlock_ && pictureIndices_.size() >= blockIndices_) {
+void GridNode::indexBlock(const PictureSpace& on, const TileBlock& b) {
+    BlockKey key{b, {}, {}, on.picture.texture()->visibleBox(), on.picture.texture()->visibleRows()};
+    if (!b.empty()) {
+        key.lowTexel = on.texel(grid_->flatPoint(b.firstColumn, b.firstRow));
+        key.highTexel = on.texel(grid_->flatPoint(b.lastColumn, b.lastRow));
+    }
+    if (key == indexedKey_ && pictureIndices_.size() >= blockIndices_) {
         pictureIndices_.resize(blockIndices_);
         return;
     }
-    indexedBlock_ = b;
+    indexedKey_ = std::move(key);
     pictureIndices_.clear();
     const int across = b.lastColumn - b.firstColumn + 1;
     auto corner = [across](int i, int j) { return static_cast<uint16_t>(j * across + i); };
     for (int j = 0; j < b.lastRow - b.firstRow; ++j)
         for (int i = 0; i < b.lastColumn - b.firstColumn; ++i) {
+            // A tile over texels that are all transparent would blend nothing in.
+            if (!on.shows(grid_->flatPoint(b.firstColumn + i, b.firstRow + j),
+                          grid_->flatPoint(b.firstColumn + i + 1, b.firstRow + j + 1)))
+                continue;
             const uint16_t bl = corner(i, j), br = corner(i + 1, j), tl = corner(i, j + 1),
                            tr = corner(i + 1, j + 1);
             // Split as the target's mesh splits a tile.
@@ -111,39 +187,43 @@ void GridNode::indexBlock(const TileBlock& b) {
 bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, float opacity) {
     const Affine t = picture.nodeToParentTransform();
     const Size content = picture.contentSize();
-    const Rect shown = t.applyRect({0, 0, content.width, content.height});
+    const PictureSpace on{
+        picture, t.applyRect({0, 0, content.width, content.height}), world,
+        vertexColor(picture.color(), opacity * static_cast<float>(picture.opacity()) / 255, true)};
     // Children outside the node's rectangle are cut off, as the target cuts them.
     const Size area = contentSize();
-    const float x0 = std::max(shown.minX(), 0.0f), y0 = std::max(shown.minY(), 0.0f);
-    const Rect cut{x0, y0, std::min(shown.maxX(), area.width) - x0, std::min(shown.maxY(), area.height) - y0};
+    const Rect allowed = overlap(on.shown, {0, 0, area.width, area.height});
+    // Only what lies over texels that show needs drawing; the cut may reach past it up to
+    // `allowed`, and does where that spares cutting tiles.
+    const Rect part = picture.shownPart(picture.blendFunc());
+    const Rect needed =
+        overlap(allowed, t.applyRect({part.minX() * content.width, part.minY() * content.height,
+                                      part.size.width * content.width, part.size.height * content.height}));
     pictureVertices_.clear();
-    if (cut.size.width <= 0 || cut.size.height <= 0) {
+    if (isEmpty(allowed) || isEmpty(needed)) {
         pictureIndices_.clear();
         return true;
     }
-    const VertexColor color =
-        vertexColor(picture.color(), opacity * static_cast<float>(picture.opacity()) / 255, true);
-    auto vertex = [&](const Corner& c) {
-        const float s = (c.flat.x - shown.minX()) / shown.size.width;
-        const float r = (c.flat.y - shown.minY()) / shown.size.height;
-        const Vec2 p = world.apply(c.moved);
-        const Vec2 uv = picture.textureCoordinate({s, r});
-        return Vertex{p.x, p.y, uv.x, uv.y, color};
-    };
+    const Rect cut = alongTileLines(needed, allowed);
     const TileBlock block = innerBlock(cut);
-    indexBlock(block);
+    indexBlock(on, block);
     if (!block.empty())
         for (int j = block.firstRow; j <= block.lastRow; ++j)
             for (int i = block.firstColumn; i <= block.lastColumn; ++i)
-                pictureVertices_.push_back(vertex({grid_->flatPoint(i, j), grid_->point(i, j)}));
+                pictureVertices_.push_back(on.vertex({grid_->flatPoint(i, j), grid_->point(i, j)}));
+    return cutEdgeTiles(on, cut, block);
+}
+
+bool GridNode::cutEdgeTiles(const PictureSpace& on, const Rect& cut, const TileBlock& block) {
     const GridSize g = grid_->size();
     for (int j = 0; j < g.rows; ++j)
         for (int i = 0; i < g.columns; ++i) {
             const Corner bl{grid_->flatPoint(i, j), grid_->point(i, j)},
                 tr{grid_->flatPoint(i + 1, j + 1), grid_->point(i + 1, j + 1)};
-            // A tile the cut keeps whole is in the block; one wholly outside it leaves nothing.
+            // A tile the cut keeps whole is in the block; one wholly outside it leaves nothing,
+            // and so does one over texels that do not show.
             if (block.contains(i, j) || tr.flat.x <= cut.minX() || bl.flat.x >= cut.maxX() ||
-                tr.flat.y <= cut.minY() || bl.flat.y >= cut.maxY())
+                tr.flat.y <= cut.minY() || bl.flat.y >= cut.maxY() || !on.shows(bl.flat, tr.flat))
                 continue;
             const Corner br{grid_->flatPoint(i + 1, j), grid_->point(i + 1, j)},
                 tl{grid_->flatPoint(i, j + 1), grid_->point(i, j + 1)};
@@ -158,7 +238,7 @@ bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, floa
                     return false;
                 const auto first = static_cast<uint16_t>(pictureVertices_.size());
                 for (size_t k = 0; k < n; ++k)
-                    pictureVertices_.push_back(vertex(corners[k]));
+                    pictureVertices_.push_back(on.vertex(corners[k]));
                 for (size_t k = 1; k + 1 < n; ++k)
                     pictureIndices_.insert(pictureIndices_.end(), {first, static_cast<uint16_t>(first + k),
                                                                    static_cast<uint16_t>(first + k + 1)});

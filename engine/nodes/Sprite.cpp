@@ -9,12 +9,6 @@
 #include <utility>
 
 namespace engine {
-namespace {
-
-// How far beyond a texel linear filtering may carry it, in texels, with room to spare.
-constexpr int kFilterReach = 1;
-
-} // namespace
 
 std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
     return std::make_shared<Sprite>(TextureCache::get().addImage(file));

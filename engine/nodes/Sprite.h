@@ -45,12 +45,12 @@ public:
 
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
-private:
     // The part of the content to draw, as fractions of it from its bottom-left corner: all of it,
     // less the picture's wholly transparent margins where the blend leaves the destination under
     // them as it was. Empty when nothing would show.
     Rect shownPart(BlendFunc blend) const;
 
+private:
     std::shared_ptr<Texture> texture_;
     Rect rect_;
     std::optional<BlendFunc> blend_;

@@ -1,5 +1,7 @@
 #include "engine/render/Image.h"
 
+#include "engine/render/VisibleRows.h"
+
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
 
@@ -289,12 +291,21 @@ TexelBox Image::visibleBox() const {
     return box;
 }
 
+const std::shared_ptr<const VisibleRows>& Image::visibleRows() const {
+    if (!rowsFound_) {
+        rows_ = VisibleRows::of(*this);
+        rowsFound_ = true;
+    }
+    return rows_;
+}
+
 void Image::premultiply() {
     if (premultiplied_)
         return;
     premultiplied_ = true;
-    // Found here as well, on the decoding thread, so that the main thread only reads it.
+    // Found here as well, on the decoding thread, so that the main thread only reads them.
     visibleBox();
+    visibleRows();
     // An opaque picture's colour is already its colour times its alpha.
     if (opaque())
         return;

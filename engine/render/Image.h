@@ -3,12 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+class VisibleRows;
 
 enum class ImageFormat { Png, Jpeg };
 
@@ -49,7 +52,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    // Writing through it after opaque(), visibleBox() or premultiply() leaves what they found stale.
+    // Writing through it after opaque(), visibleBox(), visibleRows() or premultiply() leaves what
+    // they found stale.
     std::vector<uint8_t>& pixels() { return pixels_; }
     // (x, y) from the top-left corner; no bounds check beyond an assertion.
     std::array<uint8_t, 4> pixel(int x, int y) const;
@@ -59,6 +63,9 @@ public:
     // The smallest box holding every pixel whose alpha is not 0: nothing outside it shows. Empty
     // when nothing shows. Found once (from the edges inwards), then remembered.
     TexelBox visibleBox() const;
+    // Row by row where the picture shows (VisibleRows.h); null when it is empty or opaque. Found
+    // once, then remembered.
+    const std::shared_ptr<const VisibleRows>& visibleRows() const;
     // Multiplies each colour by its alpha, once, as textures are drawn; a decoder thread does it
     // so that the main thread only uploads. Straight alpha until then.
     void premultiply();
@@ -76,6 +83,8 @@ private:
     enum class Alpha : uint8_t { Unknown, Opaque, Translucent };
     mutable Alpha alpha_ = Alpha::Unknown;
     mutable std::optional<TexelBox> visible_;
+    mutable std::shared_ptr<const VisibleRows> rows_;
+    mutable bool rowsFound_ = false;
     bool premultiplied_ = false;
 };
 

@@ -7,6 +7,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -23,7 +25,7 @@ size_t bytesOf(int width, int height) {
 
 Texture::Texture(Image image, Source source)
     : width_(image.width()), height_(image.height()), opaque_(image.opaque()), visible_(image.visibleBox()),
-      pending_(std::move(image)), source_(std::move(source)) {
+      rows_(image.visibleRows()), pending_(std::move(image)), source_(std::move(source)) {
     bytesOfLoneTextures += bytesOf(width_, height_);
 }
 
@@ -49,6 +51,7 @@ void Texture::settle() const {
     }
     opaque_ = image.opaque();
     visible_ = image.visibleBox();
+    rows_ = image.visibleRows();
     pending_ = std::move(image);
 }
 
@@ -81,6 +84,21 @@ std::shared_ptr<Texture> Texture::snapshotOf(const std::string& path, size_t max
 TexelBox Texture::visibleBox() const {
     settle();
     return visible_;
+}
+
+bool Texture::mayShow(const TexelBox& box) const {
+    settle();
+    const int x0 = std::max(box.x, visible_.x), x1 = std::min(box.x + box.width, visible_.x + visible_.width);
+    const int y0 = std::max(box.y, visible_.y),
+              y1 = std::min(box.y + box.height, visible_.y + visible_.height);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    return !rows_ || rows_->shows({x0, y0, x1 - x0, y1 - y0});
+}
+
+const std::shared_ptr<const VisibleRows>& Texture::visibleRows() const {
+    settle();
+    return rows_;
 }
 
 std::shared_ptr<Texture> Texture::createRenderable(int width, int height) {
@@ -118,6 +136,7 @@ void Texture::replace(Image image) {
     // Counted as all of it: a page of glyphs is replaced as it grows, and a search of its empty
     // part each time would cost more than what it saves.
     visible_ = {0, 0, width_, height_};
+    rows_.reset();
     pending_ = std::move(image);
 }
 

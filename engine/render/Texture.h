@@ -5,6 +5,7 @@
 #include "engine/render/PictureLoader.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/Vertex.h"
+#include "engine/render/VisibleRows.h"
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace engine {
+
+// How far beyond a texel linear filtering may carry it, in texels, with room to spare.
+inline constexpr int kFilterReach = 1;
 
 // A picture on the GL side. Its size is known from the start and the upload waits for the first
 // draw, so code that only lays things out by picture size (hit areas, tests that do not draw)
@@ -63,6 +67,12 @@ public:
     // what the GL draws into and for a replaced picture. What lies outside draws nothing under a blend that
     // keeps the destination where the source is transparent, so a sprite leaves it out.
     TexelBox visibleBox() const;
+    // Whether any texel of `box` (in pixels from the top-left) may show: false only where each is
+    // wholly transparent, row by row as the picture was decoded (VisibleRows.h).
+    bool mayShow(const TexelBox& box) const;
+    // What mayShow() asks beyond the visible box: null where that box tells all. Another one
+    // once the picture changes.
+    const std::shared_ptr<const VisibleRows>& visibleRows() const;
     // True for what the GL drew: the first row is the bottom one, so a quad's v runs 0 to 1 upwards.
     bool rowsFromBottom() const { return fromBottom_; }
 
@@ -106,6 +116,7 @@ private:
     mutable bool opaque_ = false;
     mutable bool broken_ = false;
     mutable TexelBox visible_;
+    mutable std::shared_ptr<const VisibleRows> rows_;
     // Lazy upload: the picture waits here and is freed once it is on the GL side, or moved to
     // kept_ when there is no source to make it again.
     mutable std::shared_ptr<PendingPicture> decoding_;

@@ -249,6 +249,74 @@ TEST_F(WavesTest, ASolePictureRipplesAsThroughATargetWithoutOne) {
     }
 }
 
+// A picture with see-through parts: the mesh leaves out the tiles over wholly transparent texels
+// and draws what it draws when it leaves out nothing (the same picture with those texels barely
+// there), up to the faint texels' own touch.
+TEST_F(WavesTest, TilesOverNothingAreLeftOutAndNothingElse) {
+    // A disc of stripes with room around it, and two lone texels just short of a tile line at
+    // scale 1: only filtering carries them into the next tile.
+    auto picture = [&](const std::string& name, uint8_t seeThrough) {
+        constexpr int kSide = 40;
+        constexpr float kMiddle = 19.5f, kRadius = 14;
+        std::vector<uint8_t> p;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = static_cast<float>(x) - kMiddle, dy = static_cast<float>(y) - kMiddle;
+                const bool lone = (x == 3 && y == 20) || (x == 20 && y == 36);
+                const bool on = (x / 4) % 2 == 0;
+                if (lone || dx * dx + dy * dy <= kRadius * kRadius)
+                    p.insert(p.end(), {255, static_cast<uint8_t>(on ? 255 : 0),
+                                       static_cast<uint8_t>(on ? 0 : 255), 255});
+                else
+                    p.insert(p.end(), {0, 0, 0, seeThrough});
+            }
+        Image(kSide, kSide, std::move(p)).save(writablePath() + name, ImageFormat::Png);
+        return writablePath() + name;
+    };
+    const std::string holes = picture("holes.png", 0), faint = picture("faint.png", 1);
+    struct Case {
+        const char* name;
+        Size node;
+        float scale;
+        bool flipped;
+        uint8_t opacity = 255;
+    } cases[] = {
+        {"texel on pixel", {64, 64}, 1, false},
+        {"magnified", {64, 64}, 1.3f, false},
+        {"flipped", {64, 64}, 1, true},
+        {"past the node's edge", {40, 50}, 1.2f, false},
+        {"see-through", {64, 64}, 0.9f, false, 128},
+    };
+    Renderer& renderer = *Renderer::active();
+    auto* sprite = static_cast<Sprite*>(grid->children().front().get());
+    run(grid, repeatForever(waves3D(2, {8, 8}, 1, 10)));
+    frames(20);
+    for (const Case& c : cases) {
+        grid->setContentSize(c.node);
+        sprite->setScale(c.scale);
+        sprite->setFlippedX(c.flipped);
+        sprite->setOpacity(c.opacity);
+        auto drawn = [&](const std::string& file, double& pixels) {
+            sprite->setTexture(file);
+            const double before = renderer.fillStats().blendedPixels;
+            // The same moment each time: the waves do not move in a frame of no time.
+            Director::get().step(0);
+            pixels = renderer.fillStats().blendedPixels - before;
+            EXPECT_EQ(renderer.drawCalls(), 1) << c.name;
+            return screen();
+        };
+        double left = 0, whole = 0;
+        const Image withHoles = drawn(holes, left);
+        const Image everything = drawn(faint, whole);
+        int apart = 0;
+        for (int y = 0; y < withHoles.height(); ++y)
+            for (int x = 0; x < withHoles.width(); ++x)
+                apart += !near(withHoles.pixel(x, y), everything.pixel(x, y), 2);
+        EXPECT_EQ(apart, 0) << c.name;
+        EXPECT_LT(left, whole * 0.85) << c.name << ": tiles over nothing are left out";
+    }
+}
+
 // The dough waves forever until the step stops it; a removed node leaves nothing dangling.
 TEST_F(WavesTest, AForeverEffectHoldsTheGridUntilItsNodeGoes) {
     run(grid, repeatForever(waves3D(0.5, {4, 4}, 1, 10)));
