@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
 #include "engine/render/PictureLoader.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "game/app/Config.h"
@@ -234,6 +235,8 @@ ArrivalCost timeIconArrivals() {
             if (fed) {
                 frames.push_back(t.wallMs);
                 cpu.push_back(t.cpuMs);
+                if (Renderer::active() && Renderer::active()->wholeLeftOut() > 0)
+                    ++cost.framesHeld;
             }
             fed = fed || list->panel;
         }
@@ -293,10 +296,11 @@ void printArrivals(const ArrivalCost& a) {
     std::printf(
         "\nThe more-games list over the title while the promotion service sends its %d icons: %d frames,\n"
         "worst %.2f ms, median %.2f ms, against a normal frame of %.2f ms (worst %.2f x normal);\n"
-        "main thread CPU: worst %.2f ms against a normal %.2f ms (%.2f x); wall, GL done, load average\n"
-        "%.2f %.2f %.2f\n",
+        "main thread CPU: worst %.2f ms against a normal %.2f ms (%.2f x); the list waited %d frames for\n"
+        "its pictures' uploads; wall, GL done, load average %.2f %.2f %.2f\n",
         a.icons, a.frames, a.worstMs, a.medianMs, a.normalMs, a.worstMs / std::max(a.normalMs, 1e-3),
-        a.worstCpuMs, a.normalCpuMs, a.worstCpuMs / std::max(a.normalCpuMs, 1e-3), load[0], load[1], load[2]);
+        a.worstCpuMs, a.normalCpuMs, a.worstCpuMs / std::max(a.normalCpuMs, 1e-3), a.framesHeld, load[0],
+        load[1], load[2]);
 }
 
 } // namespace picture_bench

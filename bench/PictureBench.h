@@ -56,6 +56,8 @@ struct ArrivalCost {
     // The same of the main thread's CPU time per frame, which the GL's own threads leave out.
     double worstCpuMs = 0;
     double normalCpuMs = 0;
+    // Frames the list was left out of while its pictures' uploads were spread over frames.
+    int framesHeld = 0;
 };
 
 // On the title screen with drawing on and a connection: the promotion service runs on a thread

@@ -103,6 +103,9 @@ void Renderer::drawScene(Scene& scene) {
 void Renderer::beginFrame() {
     drawCalls_ = 0;
     quads_ = 0;
+    wholeDepth_ = 0;
+    wholeBytesLeft_ = std::min(wholeBytesLeft_ + kWholeUploadBytesPerFrame, kWholeUploadBytesPerFrame);
+    wholeLeftOut_ = 0;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     screenFramebuffer_ = static_cast<unsigned>(bound);
@@ -200,6 +203,42 @@ void Renderer::pushClip(const Rect& box) {
 void Renderer::popClip() {
     if (depth_ > 0 && !passes_[depth_ - 1].clipStack.empty())
         passes_[depth_ - 1].clipStack.pop_back();
+}
+
+void Renderer::beginWhole() {
+    if (wholeDepth_++ > 0)
+        return;
+    whole_ = {};
+    if (depth_ == 0)
+        return;
+    const Pass& pass = passes_[depth_ - 1];
+    whole_ = {depth_, pass.commands.size(), pass.vertices.size(), pass.indices.size()};
+}
+
+void Renderer::endWhole() {
+    if (wholeDepth_ == 0 || --wholeDepth_ > 0 || whole_.depth == 0 || whole_.depth != depth_)
+        return;
+    Pass& pass = passes_[depth_ - 1];
+    const size_t first = whole_.commands;
+    bool ready = true;
+    for (size_t i = first; i < pass.commands.size(); ++i) {
+        const Texture& texture = *pass.commands[i].texture;
+        const size_t bytes = texture.pendingUploadBytes();
+        if (bytes == 0)
+            continue;
+        if (!texture.pixelsReady() || wholeBytesLeft_ <= 0) {
+            ready = false;
+            continue;
+        }
+        texture.glName();
+        wholeBytesLeft_ -= static_cast<std::ptrdiff_t>(bytes);
+    }
+    if (ready)
+        return;
+    ++wholeLeftOut_;
+    pass.commands.resize(first);
+    pass.vertices.resize(whole_.vertices);
+    pass.indices.resize(whole_.indices);
 }
 
 uint32_t Renderer::openClip(const Pass& pass) {

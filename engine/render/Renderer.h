@@ -26,6 +26,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/Vertex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -34,6 +35,10 @@
 #include <vector>
 
 namespace engine {
+
+// What the pictures of groups drawn whole (Renderer::beginWhole) may write to the GL a frame for
+// their first uploads: a list arriving at once spreads its pictures over a few frames.
+constexpr std::ptrdiff_t kWholeUploadBytesPerFrame = 2 * 1024 * 1024;
 
 // Draws the running scene with GL ES 2 into whatever framebuffer the platform has bound when the
 // frame begins (a window's, or the headless one), with the origin at the bottom-left and one
@@ -86,6 +91,17 @@ public:
     // (the frame, a begun render target) has its own.
     void pushClip(const Rect& box);
     void popClip();
+
+    // Commands submitted to the open list between these are drawn together or not at all: only
+    // once every picture among them is on the GL side, so that a list never shows half made.
+    // Their pictures' first uploads share kWholeUploadBytesPerFrame a frame on average (a picture
+    // larger than what is left still goes while anything is left, and later frames make up for
+    // it; one still decoding is not waited for); while any is left over, the commands are dropped
+    // from this frame. Nested calls count as the outermost.
+    void beginWhole();
+    void endWhole();
+    // Groups drawn whole left out of the frame since the last beginFrame, their pictures not all in.
+    int wholeLeftOut() const { return wholeLeftOut_; }
 
     // Since the last beginFrame: GL draw calls made and quads submitted.
     int drawCalls() const { return drawCalls_; }
@@ -198,6 +214,11 @@ private:
 
         bool blended() const { return !unblended && blend != kBlendNone; }
     };
+    // Where the outermost open group's commands begin, in the list open at beginWhole().
+    struct WholeMark {
+        size_t depth = 0;
+        size_t commands = 0, vertices = 0, indices = 0;
+    };
     struct Capture {
         std::string filename;
         CaptureCallback done;
@@ -258,6 +279,13 @@ private:
     std::vector<Vertex> batchVertices_;
     std::vector<uint16_t> batchIndices_;
     std::vector<Capture> captures_;
+
+    WholeMark whole_;
+    int wholeDepth_ = 0;
+    // What groups drawn whole may still upload: a picture goes while this is above 0, and what it
+    // takes beyond is owed by the frames after, each of which adds kWholeUploadBytesPerFrame.
+    std::ptrdiff_t wholeBytesLeft_ = kWholeUploadBytesPerFrame;
+    int wholeLeftOut_ = 0;
 
     int drawCalls_ = 0;
     int quads_ = 0;

@@ -50,6 +50,9 @@ bool Renderer::clearPass(const void* owner, Color4F color) {
     pass->commands.clear();
     pass->vertices.clear();
     pass->indices.clear();
+    // What a group drawn whole began with in this list is gone: all that follows is the group's.
+    if (wholeDepth_ > 0 && whole_.depth == static_cast<size_t>(pass - passes_.data()) + 1)
+        whole_ = {whole_.depth, 0, 0, 0};
     pass->clearPending = true;
     pass->clearColor = color;
     return true;

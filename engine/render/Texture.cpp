@@ -147,6 +147,16 @@ bool Texture::uploaded() const {
     return name_ != 0 && generation_ == glContextGeneration();
 }
 
+size_t Texture::pendingUploadBytes() const {
+    if (fromBottom_ || empty() || broken_)
+        return 0;
+    if (decoding_ || !pending_.empty() || (page_ && !uploaded()))
+        return bytesOf(width_, height_);
+    // A lost context: made again from its source or the copy it kept.
+    const bool lost = name_ && generation_ != glContextGeneration();
+    return lost && (source_ || !kept_.empty()) ? bytesOf(width_, height_) : 0;
+}
+
 size_t Texture::bytesAlone() {
     return bytesOfLoneTextures;
 }

@@ -85,6 +85,11 @@ public:
     // lost context. 0 for an empty texture.
     unsigned glName() const;
     bool uploaded() const;
+    // Bytes its next use writes to the GL: the first upload, after replace(), into a page that
+    // holds no copy of it, after a lost context. 0 when there is nothing to write.
+    size_t pendingUploadBytes() const;
+    // Its pixels can be written without waiting for their decode.
+    bool pixelsReady() const { return !decoding_ || decoding_->ready(); }
 
     // What the GL binds to draw it: its page when it lies on one, else itself. Commands of one
     // sheet may go out in one draw call.

@@ -7,6 +7,7 @@
 #include "engine/net/HttpResponse.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/system/Log.h"
 #include "engine/system/Platform.h"
@@ -297,6 +298,12 @@ void RingAlert_MoreGame::addLabels() {
         label->setMaxLines(kNameLines);
         labels[i] = box->addChild(label);
     }
+}
+
+void RingAlert_MoreGame::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
+    renderer.beginWhole();
+    Layer::visit(renderer, parentWorld, parentOpacity);
+    renderer.endWhole();
 }
 
 void RingAlert_MoreGame::popPanel() {

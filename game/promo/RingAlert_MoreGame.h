@@ -55,6 +55,9 @@ public:
     void getProfilePictureFromServer(const std::string& url);
 
     void onEnter() override;
+    // Drawn whole: the dimmer, the panel and every row appear together once all their pictures
+    // are on the GL side, their uploads spread over frames (Renderer::beginWhole).
+    void visit(engine::Renderer& renderer, const engine::Affine& parentWorld, float parentOpacity) override;
 
     DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/PictureLoader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
@@ -104,6 +105,13 @@ void EngineTest::enableDrawing() {
 void EngineTest::drawOneFrame() {
     enableDrawing();
     frames(1);
+    // A group drawn whole spreads its pictures' uploads over frames: drawn again at the same
+    // moment until it shows, the picture is of the screen as it stands.
+    constexpr int kMostRedraws = 64;
+    Renderer& renderer = *gl().renderer;
+    PictureLoader::get().finishAll();
+    for (int i = 0; i < kMostRedraws && renderer.wholeLeftOut() > 0 && Director::get().runningScene(); ++i)
+        renderer.drawScene(*Director::get().runningScene());
     Director::get().setDrawingEnabled(false);
 }
 

@@ -31,7 +31,8 @@ protected:
     // Draws the scene in the frames that follow, into a headless screen of the visible size.
     // Off by default: most tests need no pixels, and drawing costs real time.
     void enableDrawing();
-    // Steps one frame drawn, then turns drawing off again: a picture costs one drawn frame.
+    // Steps one frame drawn, then turns drawing off again: a picture costs one drawn frame (and
+    // the redraws of that moment a group drawn whole needs to show, Renderer::beginWhole).
     void drawOneFrame();
     // Draws one frame and writes it as <folder>/<name>_<width>x<height>.png, at the visible size.
     bool shootScreen(const std::string& folder, const std::string& name);

@@ -102,7 +102,8 @@ protected:
 
     void shoot(const std::string& name) {
         enableDrawing();
-        frames(2);
+        frames(1);
+        drawOneFrame();
         ASSERT_TRUE(saveScreenshot(folder_ + name)) << name;
     }
 

@@ -201,14 +201,13 @@ TEST_F(MoreGameTest, LongNamesAndUnbrokenWordsStayInsideTheirBox) {
     frames(1);
 
     // The settled list with and without the names, one frame drawn of each.
-    enableDrawing();
     auto shoot = [&](bool named) {
         for (size_t i = 0; i < std::size(names); ++i)
             webStrName[i] = named ? names[i] : "";
         RingAlert_MoreGame* shown = open();
         shown->panel->stopAllActions();
         shown->panel->setScale(shown->scaleMin);
-        frames(1);
+        drawOneFrame();
         Image shot = screen();
         shown->removeFromParent();
         return shot;
