@@ -13,11 +13,18 @@ before="$1" after="$2" scene="$3" runs="${4:-5}"
 [[ "$runs" =~ ^[1-9][0-9]*$ && -x "$before" && -x "$after" ]] || { echo "$0: bad arguments" >&2; exit 2; }
 
 declare -a cpu_b frame_b ratio_b cpu_a frame_a ratio_a
-# One run: the scene's row of the table as "cpu frame floor ratio" and the load it was drawn at.
+# One run: the scene's row of the table as "cpu frame floor ratio load", its columns found by
+# their headings.
 run() {
     "$1" --scene "$scene" | awk -F'|' -v s="$scene" '
-        { name = $2; gsub(/ /, "", name) }
-        name == s { gsub(/ /, ""); split($10, f, ","); print $3, $5, $6, $7, f[4]; exit }'
+        function trim(v) { gsub(/^ +| +$/, "", v); return v }
+        trim($2) == "Scene" { for (i = 2; i < NF; ++i) col[trim($i)] = i; next }
+        trim($2) == s && ("Frame / floor" in col) {
+            n = split($col["Floor: clear ms, blended and opaque Mpx/s, load"], f, ",")
+            print trim($col["CPU ms mean"]), trim($col["Frame ms (GL done)"]), trim($col["Floor ms"]),
+                trim($col["Frame / floor"]), trim(f[n])
+            exit
+        }'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

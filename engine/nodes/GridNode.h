@@ -102,6 +102,7 @@ private:
     struct PictureSpace;
     Rect alongTileLines(const Rect& needed, const Rect& allowed) const;
     TileBlock innerBlock(const Rect& cut) const;
+    TileBlock tilesMeeting(const Rect& cut) const;
     void indexBlock(const PictureSpace& on, const TileBlock& block);
     // False when the cut tiles would be more than one mesh can hold.
     bool cutEdgeTiles(const PictureSpace& on, const Rect& cut, const TileBlock& block);

@@ -156,6 +156,27 @@ GridNode::TileBlock GridNode::innerBlock(const Rect& cut) const {
     return b.empty() ? TileBlock{0, 0, 0, 0, g} : b;
 }
 
+GridNode::TileBlock GridNode::tilesMeeting(const Rect& cut) const {
+    const GridSize g = grid_->size();
+    // Tiles [first, last) each way that reach into the cut past its edge.
+    auto meeting = [](int count, auto at, float low, float high, int& first, int& last) {
+        first = 0;
+        while (first < count && at(first + 1) <= low)
+            ++first;
+        last = count;
+        while (last > first && at(last - 1) >= high)
+            --last;
+    };
+    TileBlock b{0, 0, 0, 0, g};
+    meeting(
+        g.columns, [&](int i) { return grid_->flatPoint(i, 0).x; }, cut.minX(), cut.maxX(), b.firstColumn,
+        b.lastColumn);
+    meeting(
+        g.rows, [&](int j) { return grid_->flatPoint(0, j).y; }, cut.minY(), cut.maxY(), b.firstRow,
+        b.lastRow);
+    return b;
+}
+
 void GridNode::indexBlock(const PictureSpace& on, const TileBlock& b) {
     BlockKey key{b, {}, {}, on.picture.texture()->visibleBox(), on.picture.texture()->visibleRows()};
     if (!b.empty()) {
@@ -215,9 +236,13 @@ bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, floa
 }
 
 bool GridNode::cutEdgeTiles(const PictureSpace& on, const Rect& cut, const TileBlock& block) {
-    const GridSize g = grid_->size();
-    for (int j = 0; j < g.rows; ++j)
-        for (int i = 0; i < g.columns; ++i) {
+    // The block's tiles, and a ring at most one tile wide around them when the cut is off the
+    // tile lines.
+    const TileBlock near = tilesMeeting(cut);
+    if (near == block)
+        return true;
+    for (int j = near.firstRow; j < near.lastRow; ++j)
+        for (int i = near.firstColumn; i < near.lastColumn; ++i) {
             const Corner bl{grid_->flatPoint(i, j), grid_->point(i, j)},
                 tr{grid_->flatPoint(i + 1, j + 1), grid_->point(i + 1, j + 1)};
             // A tile the cut keeps whole is in the block; one wholly outside it leaves nothing,
