@@ -66,6 +66,63 @@ bool writeBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
     return std::fclose(file) == 0 && written;
 }
 
+std::vector<uint8_t> paletted(const png_image& header, const Palette& palette) {
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = header.width;
+    out.height = header.height;
+    out.format = PNG_FORMAT_RGBA_COLORMAP;
+    out.colormap_entries = static_cast<png_uint_32>(palette.colours.size() / kChannels);
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> bytes;
+    if (!png_image_write_get_memory_size(out, size, 0, palette.indices.data(), 0, palette.colours.data()))
+        return {};
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, palette.indices.data(), 0,
+                                   palette.colours.data()))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+void appendWritten(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// Rows of RGBA (RGB when `opaque`) into PNG bytes, none of them filtered; empty on a failure.
+std::vector<uint8_t> encodeUnfiltered(const png_image& header, const std::vector<uint8_t>& rgba, bool opaque,
+                                      std::vector<uint8_t>& bytes) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, appendWritten, nullptr);
+    png_set_IHDR(png, info, header.width, header.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    if (opaque)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (png_uint_32 y = 0; y < header.height; ++y)
+        png_write_row(png, rgba.data() + static_cast<size_t>(y) * header.width * kChannels);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::move(bytes);
+}
+
+// Flat pictures compress as well without row filters, and undoing the filters is about half of
+// what decoding them costs otherwise.
+std::vector<uint8_t> unfiltered(const png_image& header, const std::vector<uint8_t>& rgba) {
+    bool opaque = true;
+    for (size_t i = kChannels - 1; i < rgba.size() && opaque; i += kChannels)
+        opaque = rgba[i] == 255;
+    std::vector<uint8_t> bytes;
+    return encodeUnfiltered(header, rgba, opaque, bytes);
+}
+
 } // namespace
 
 std::string writePng(cairo_surface_t* surface, const std::string& path) {
@@ -75,28 +132,15 @@ std::string writePng(cairo_surface_t* surface, const std::string& path) {
         return path + ": " + cairo_status_to_string(status);
     png_image header;
     std::vector<uint8_t> rgba;
-    Palette palette;
-    if (decode(drawn, header, rgba) && paletteOf(rgba, palette)) {
-        png_image out{};
-        out.version = PNG_IMAGE_VERSION;
-        out.width = header.width;
-        out.height = header.height;
-        out.format = PNG_FORMAT_RGBA_COLORMAP;
-        out.colormap_entries = static_cast<png_uint_32>(palette.colours.size() / kChannels);
-        png_alloc_size_t size = 0;
-        std::vector<uint8_t> paletted;
-        if (png_image_write_get_memory_size(out, size, 0, palette.indices.data(), 0,
-                                            palette.colours.data())) {
-            paletted.resize(size);
-            png_image_write_to_memory(&out, paletted.data(), &size, 0, palette.indices.data(), 0,
-                                      palette.colours.data());
-            paletted.resize(size);
-        }
+    if (decode(drawn, header, rgba)) {
+        Palette palette;
+        std::vector<uint8_t> faster =
+            paletteOf(rgba, palette) ? paletted(header, palette) : unfiltered(header, rgba);
         // Only when it reads back as the very same pixels.
         std::vector<uint8_t> again;
         png_image check;
-        if (!paletted.empty() && decode(paletted, check, again) && again == rgba)
-            drawn = std::move(paletted);
+        if (!faster.empty() && decode(faster, check, again) && again == rgba)
+            drawn = std::move(faster);
     }
     return writeBytes(drawn, path) ? "" : "cannot write " + path;
 }

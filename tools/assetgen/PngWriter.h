@@ -6,9 +6,9 @@
 
 namespace assetgen {
 
-// Writes the surface as a PNG; "" or what went wrong. A picture of at most 256 colours (flat
-// fills, the black cover) is written with a palette: the same pixels with a third to a quarter
-// of the bytes for the game to inflate, which is most of a PNG's decoding.
+// Writes the surface as a PNG; "" or what went wrong. Written for the game to decode fast, with
+// the same pixels: a picture of at most 256 colours (flat fills, the black cover) with a palette,
+// a third to a quarter of the bytes to inflate; any other with its rows unfiltered.
 std::string writePng(cairo_surface_t* surface, const std::string& path);
 
 } // namespace assetgen

@@ -83,8 +83,8 @@ TEST_F(WrittenPicture, JpgNameGivesAJpegFile) {
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
 }
 
-// A picture of few colours is written with a palette, one of many as RGBA; either way the file
-// reads back as the pixels cairo's own file of the drawing holds.
+// A picture of few colours is written with a palette, one of many as RGB or RGBA; either way the
+// file reads back as the pixels cairo's own file of the drawing holds.
 TEST_F(WrittenPicture, FewColoursGoOnAPaletteAndEveryPictureReadsBackAsDrawn) {
     constexpr uint8_t kRgb = 2, kPalette = 3, kRgba = 6;
     struct Case {
