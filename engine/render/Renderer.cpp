@@ -101,6 +101,8 @@ void Renderer::drawScene(Scene& scene) {
 }
 
 void Renderer::beginFrame() {
+    if (targetWritten_ && waitsForTargets_)
+        glFlush();
     drawCalls_ = 0;
     quads_ = 0;
     wholeDepth_ = 0;

@@ -137,9 +137,10 @@ public:
     // They hold on to a list drawn into a texture until they start a later list in its place, and
     // a draw that samples a texture so held finishes everything queued: the screen's list half
     // built, then cut in two. On such a GL the renderer waits itself where nothing of the screen
-    // is queued, so the screen's list starts where the target's was and is drawn whole: before a
-    // render target is written, and before the screen's list when one was written since the last.
-    // The target's list is sent off at once, to be drawn while the scene is walked.
+    // is queued, so the screen's list starts where the target's was and is drawn whole: before the
+    // first write into a render target after the screen's list, and before the screen's next list.
+    // The writes between (several erases of one frame) go into one list of the GL's, sent off as
+    // the frame begins to be drawn while the scene is walked.
     static bool waitsForTargets(std::string_view glRenderer);
     bool waitsForTargets() const { return waitsForTargets_; }
 

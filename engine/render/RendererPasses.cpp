@@ -59,14 +59,13 @@ bool Renderer::clearPass(const void* owner, Color4F color) {
 }
 
 void Renderer::beforeTargetWrite() {
-    if (waitsForTargets_)
+    // Later writes of the frame join the first one's list, and so wait for nothing.
+    if (waitsForTargets_ && !targetWritten_)
         glFinish();
 }
 
 void Renderer::afterTargetWrite() {
     targetWritten_ = true;
-    if (waitsForTargets_)
-        glFlush();
 }
 
 void Renderer::clearNow(Color4F color, bool screen, int widthPx, int heightPx) {
