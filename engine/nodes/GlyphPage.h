@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -35,12 +36,10 @@ public:
     GlyphPage(int width, int height)
         : width_(width), height_(height),
           rgba_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0) {
-        for (size_t i = 0; i < rgba_.size(); i += 4)
-            rgba_[i] = rgba_[i + 1] = rgba_[i + 2] = 255;
         // After a lost GL context the page's own pixels, every glyph placed so far, are its
         // source; the texture never leaves the page, so it cannot outlive it.
-        texture_ = std::make_shared<Texture>(Image(width_, height_, rgba_),
-                                             [this] { return Image(width_, height_, rgba_); });
+        texture_ = std::make_shared<Texture>(Image::premultiplied(width_, height_, rgba_),
+                                             [this] { return Image::premultiplied(width_, height_, rgba_); });
     }
     GlyphPage(const GlyphPage&) = delete;
     GlyphPage& operator=(const GlyphPage&) = delete;
@@ -73,13 +72,17 @@ public:
             cursor_.place(*g, width_, height_);
             const Spot at = cursor_.last;
             spots_[index] = at;
+            // White ink, kept premultiplied: every channel is the glyph's coverage.
             for (int gy = 0; gy < g->height; ++gy)
-                for (int gx = 0; gx < g->width; ++gx)
-                    rgba_[(static_cast<size_t>(at.y + gy) * static_cast<size_t>(width_) +
-                           static_cast<size_t>(at.x + gx)) *
-                              4 +
-                          3] = g->coverage[static_cast<size_t>(gy) * static_cast<size_t>(g->width) +
-                                           static_cast<size_t>(gx)];
+                for (int gx = 0; gx < g->width; ++gx) {
+                    uint8_t* texel = &rgba_[(static_cast<size_t>(at.y + gy) * static_cast<size_t>(width_) +
+                                             static_cast<size_t>(at.x + gx)) *
+                                            4];
+                    std::memset(texel,
+                                g->coverage[static_cast<size_t>(gy) * static_cast<size_t>(g->width) +
+                                            static_cast<size_t>(gx)],
+                                4);
+                }
             dirty_ = true;
         }
     }
@@ -95,7 +98,7 @@ public:
     // The picture with every glyph placed so far.
     const Texture& texture() {
         if (dirty_) {
-            texture_->replace(Image(width_, height_, rgba_));
+            texture_->replace(Image::premultiplied(width_, height_, rgba_));
             dirty_ = false;
         }
         return *texture_;

@@ -220,6 +220,12 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba) {
     pixels_ = std::move(rgba);
 }
 
+Image Image::premultiplied(int width, int height, std::vector<uint8_t> rgba) {
+    Image image(width, height, std::move(rgba));
+    image.premultiplied_ = true;
+    return image;
+}
+
 Image Image::fromFile(const std::string& name, size_t maxBytes) {
     auto bytes = Files::get().readBytes(name);
     if (!bytes) {

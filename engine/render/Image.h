@@ -37,6 +37,10 @@ public:
     Image() = default;
     // `rgba` holds width * height * 4 bytes; anything else gives an empty image.
     Image(int width, int height, std::vector<uint8_t> rgba);
+    // The same of colours already multiplied by their alpha, which premultiply() leaves as they
+    // are: a picture made on the main thread in that form (a page of glyphs) costs no pass over
+    // its pixels at its upload.
+    static Image premultiplied(int width, int height, std::vector<uint8_t> rgba);
 
     // The name is looked up through Files (asset folders, or a path as it is).
     static Image fromFile(const std::string& name, size_t maxBytes = kMaxPictureBytes);
