@@ -259,9 +259,9 @@ picture_bench::ArrivalCost measureIconArrivals(platform::HeadlessGl& gl, QuietHo
 }
 
 void printTable(const std::vector<Result>& results, const Options& options, double loadAtStart) {
-    std::printf("%dx%d, %d frames of 1/60 s per scene after %d unmeasured, in %d rounds each beside its fill "
-                "floor; frame, floor and their ratio are medians over the rounds; allocations on the main "
-                "thread; load %.2f at the start, %.2f at the end\n\n",
+    std::printf("%dx%d, %d frames of 1/60 s per scene after %d unmeasured, each followed by a floor frame of "
+                "its pixels, in %d rounds; frame, floor and their ratio are medians over the rounds; "
+                "allocations on the main thread; load %.2f at the start, %.2f at the end\n\n",
                 options.width, options.height, options.frames, kWarmUpFrames,
                 std::min(options.rounds, options.frames), loadAtStart, fill_floor::loadAverage());
     std::printf(
