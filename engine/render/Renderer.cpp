@@ -108,6 +108,7 @@ void Renderer::beginFrame() {
     wholeDepth_ = 0;
     wholeBytesLeft_ = std::min(wholeBytesLeft_ + kWholeUploadBytesPerFrame, kWholeUploadBytesPerFrame);
     wholeLeftOut_ = 0;
+    writeAhead();
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     screenFramebuffer_ = static_cast<unsigned>(bound);
@@ -217,9 +218,9 @@ void Renderer::beginWhole() {
     whole_ = {depth_, pass.commands.size(), pass.vertices.size(), pass.indices.size()};
 }
 
-void Renderer::endWhole() {
+bool Renderer::endWhole(bool atOnce) {
     if (wholeDepth_ == 0 || --wholeDepth_ > 0 || whole_.depth == 0 || whole_.depth != depth_)
-        return;
+        return true;
     Pass& pass = passes_[depth_ - 1];
     const size_t first = whole_.commands;
     bool ready = true;
@@ -228,7 +229,7 @@ void Renderer::endWhole() {
         const size_t bytes = texture.pendingUploadBytes();
         if (bytes == 0)
             continue;
-        if (!texture.pixelsReady() || wholeBytesLeft_ <= 0) {
+        if (!atOnce && (!texture.pixelsReady() || wholeBytesLeft_ <= 0)) {
             ready = false;
             continue;
         }
@@ -236,11 +237,30 @@ void Renderer::endWhole() {
         wholeBytesLeft_ -= static_cast<std::ptrdiff_t>(bytes);
     }
     if (ready)
-        return;
+        return true;
     ++wholeLeftOut_;
     pass.commands.resize(first);
     pass.vertices.resize(whole_.vertices);
     pass.indices.resize(whole_.indices);
+    return false;
+}
+
+void Renderer::uploadAhead(const std::shared_ptr<Texture>& texture) {
+    if (texture && texture->pendingUploadBytes() > 0)
+        ahead_.push_back(texture);
+}
+
+void Renderer::writeAhead() {
+    std::erase_if(ahead_, [this](const std::weak_ptr<Texture>& held) {
+        const std::shared_ptr<Texture> texture = held.lock();
+        if (!texture || texture->pendingUploadBytes() == 0)
+            return true;
+        if (!texture->pixelsReady() || wholeBytesLeft_ <= 0)
+            return false;
+        wholeBytesLeft_ -= static_cast<std::ptrdiff_t>(texture->pendingUploadBytes());
+        texture->glName();
+        return true;
+    });
 }
 
 uint32_t Renderer::openClip(const Pass& pass) {

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,9 +98,14 @@ public:
     // Their pictures' first uploads share kWholeUploadBytesPerFrame a frame on average (a picture
     // larger than what is left still goes while anything is left, and later frames make up for
     // it; one still decoding is not waited for); while any is left over, the commands are dropped
-    // from this frame. Nested calls count as the outermost.
+    // from this frame. Nested calls count as the outermost. `atOnce` is for a group already on the
+    // screen, which must not vanish for a frame: what it lacks is written now, decoded first if
+    // need be. True when the group is drawn.
     void beginWhole();
-    void endWhole();
+    bool endWhole(bool atOnce = false);
+    // Writes `texture` to the GL ahead of its first draw, at the start of the coming frames, from
+    // the budget the groups drawn whole share: a picture built hidden is in when it is shown.
+    void uploadAhead(const std::shared_ptr<Texture>& texture);
     // Groups drawn whole left out of the frame since the last beginFrame, their pictures not all in.
     int wholeLeftOut() const { return wholeLeftOut_; }
 
@@ -235,6 +241,8 @@ private:
     static uint32_t openClip(const Pass& pass);
     // Around every write into a render target: see waitsForTargets().
     void beforeTargetWrite();
+    // At the start of a frame: the pictures asked for ahead that the budget allows.
+    void writeAhead();
     void afterTargetWrite();
     // Clears the bound framebuffer whole (scissor off), counted as the screen's or a target's.
     void clearNow(Color4F color, bool screen, int widthPx, int heightPx);
@@ -287,6 +295,8 @@ private:
     // takes beyond is owed by the frames after, each of which adds kWholeUploadBytesPerFrame.
     std::ptrdiff_t wholeBytesLeft_ = kWholeUploadBytesPerFrame;
     int wholeLeftOut_ = 0;
+    // Pictures to write ahead (uploadAhead), dropped once written or gone.
+    std::vector<std::weak_ptr<Texture>> ahead_;
 
     int drawCalls_ = 0;
     int quads_ = 0;

@@ -180,6 +180,7 @@ void RingAlert_MoreGame::loadDataWithRapidJson(const HttpResponse&) {
     games_ = std::min(read, boxCount());
     buildList(false);
     addLabels();
+    uploadListAhead();
     nextIcon = 0;
     getProfilePictureFromServer(webStrIconURL[0]);
 }
@@ -303,7 +304,23 @@ void RingAlert_MoreGame::addLabels() {
 void RingAlert_MoreGame::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
     renderer.beginWhole();
     Layer::visit(renderer, parentWorld, parentOpacity);
-    renderer.endWhole();
+    // Once on the screen it stays there: the connecting cover must not give way to nothing while
+    // the list's pictures go in.
+    drawnWhole_ = renderer.endWhole(drawnWhole_);
+}
+
+void RingAlert_MoreGame::uploadListAhead() {
+    Renderer* renderer = Renderer::active();
+    if (!renderer)
+        return;
+    auto ahead = [renderer](auto& self, const Node& node) -> void {
+        if (const auto* sprite = dynamic_cast<const Sprite*>(&node))
+            renderer->uploadAhead(sprite->texture());
+        for (const auto& child : node.children())
+            self(self, *child);
+    };
+    ahead(ahead, *dimmer);
+    ahead(ahead, *panel);
 }
 
 void RingAlert_MoreGame::popPanel() {

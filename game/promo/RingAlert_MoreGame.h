@@ -82,6 +82,9 @@ private:
     // The panel with its list, header and close button; shown or waiting for the first icon.
     void buildList(bool shown);
     void addLabels();
+    // The hidden list's pictures go to the GL while the connecting layer shows, so the frame that
+    // shows the list need not write them all.
+    void uploadListAhead();
     void popPanel();
     // The first icon has come (or none will): the panel replaces the connecting layer.
     void reveal();
@@ -98,6 +101,8 @@ private:
 
     // Boxes with a game of the list behind them.
     int games_ = 0;
+    // Drawn whole in the frame before (see visit).
+    bool drawnWhole_ = false;
     bool listening_ = false;
     bool removeOnEnter_ = false;
 };

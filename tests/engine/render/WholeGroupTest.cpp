@@ -115,4 +115,50 @@ TEST_F(WholeGroupTest, APictureThatDoesNotDecodeDoesNotHoldItsGroupBack) {
     EXPECT_TRUE(near(quarterPixel(0), kColours[0]));
 }
 
+// A group already on the screen that gains pictures beyond the budget is drawn at once, all of
+// it: a pop-up that vanished for a few frames would flash what lies under it.
+TEST_F(WholeGroupTest, AGroupOnTheScreenDoesNotVanishWhenItGainsPictures) {
+    const auto first = solid(kColours[0], 16);
+    const auto later = solid(kColours[1], kBeyondBudget), last = solid(kColours[2], kBeyondBudget);
+    bool drawn = false;
+    for (int frame = 1; frame <= 2; ++frame) {
+        renderer->beginFrame();
+        renderer->beginWhole();
+        drawQuarter(*first, 0);
+        if (frame == 2) {
+            drawQuarter(*later, 1);
+            drawQuarter(*last, 2);
+        }
+        drawn = renderer->endWhole(drawn);
+        renderer->endFrame();
+        EXPECT_TRUE(drawn) << "frame " << frame;
+        EXPECT_EQ(renderer->wholeLeftOut(), 0) << "frame " << frame;
+    }
+    for (int quarter = 0; quarter < 3; ++quarter)
+        EXPECT_TRUE(near(quarterPixel(quarter), kColours[quarter])) << "picture " << quarter;
+}
+
+// Pictures asked for ahead go in at the start of the frames that follow, as the budget allows,
+// so the group that shows them later has nothing left to write.
+TEST_F(WholeGroupTest, PicturesAskedForAheadGoInWithinTheBudget) {
+    const auto a = solid(kColours[0], kBeyondBudget), b = solid(kColours[1], kBeyondBudget);
+    renderer->uploadAhead(a);
+    renderer->uploadAhead(b);
+    // Each takes the budget of two frames: the one it goes in and the next.
+    const bool aIn[] = {true, true, true}, bIn[] = {false, false, true};
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->beginFrame();
+        renderer->endFrame();
+        EXPECT_EQ(a->pendingUploadBytes() == 0, aIn[frame]) << "frame " << frame + 1;
+        EXPECT_EQ(b->pendingUploadBytes() == 0, bIn[frame]) << "frame " << frame + 1;
+    }
+    renderer->beginFrame();
+    renderer->beginWhole();
+    drawQuarter(*a, 0);
+    drawQuarter(*b, 1);
+    EXPECT_TRUE(renderer->endWhole());
+    renderer->endFrame();
+    EXPECT_TRUE(near(quarterPixel(1), kColours[1]));
+}
+
 } // namespace
