@@ -220,7 +220,7 @@ void Renderer::beginWhole() {
 
 bool Renderer::endWhole(bool atOnce) {
     if (wholeDepth_ == 0 || --wholeDepth_ > 0 || whole_.depth == 0 || whole_.depth != depth_)
-        return true;
+        return false;
     Pass& pass = passes_[depth_ - 1];
     const size_t first = whole_.commands;
     bool ready = true;
@@ -237,7 +237,7 @@ bool Renderer::endWhole(bool atOnce) {
         wholeBytesLeft_ -= static_cast<std::ptrdiff_t>(bytes);
     }
     if (ready)
-        return true;
+        return pass.commands.size() > first;
     ++wholeLeftOut_;
     pass.commands.resize(first);
     pass.vertices.resize(whole_.vertices);

@@ -100,7 +100,7 @@ public:
     // it; one still decoding is not waited for); while any is left over, the commands are dropped
     // from this frame. Nested calls count as the outermost. `atOnce` is for a group already on the
     // screen, which must not vanish for a frame: what it lacks is written now, decoded first if
-    // need be. True when the group is drawn.
+    // need be. The outermost call is true when the group drew something in this frame.
     void beginWhole();
     bool endWhole(bool atOnce = false);
     // Writes `texture` to the GL ahead of its first draw, at the start of the coming frames, from

@@ -7,6 +7,7 @@
 #include "engine/net/HttpResponse.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/WholeGroup.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/system/Log.h"
@@ -233,7 +234,9 @@ void RingAlert_MoreGame::buildList(bool shown) {
     dimmer = addChild(cover);
     dimmer->setVisible(shown);
 
-    panel = addChild(Sprite::create(wide ? "web_moregameAlert.png" : "web_moregameAlert1.png"));
+    // The panel with its rows shows whole, once their pictures are in; the dimmer shows at once.
+    panel = addChild(WholeGroup::create())
+                ->addChild(Sprite::create(wide ? "web_moregameAlert.png" : "web_moregameAlert1.png"));
     if (wide)
         panel->setPosition(design.screen(512, 384));
     else
@@ -299,14 +302,6 @@ void RingAlert_MoreGame::addLabels() {
         label->setMaxLines(kNameLines);
         labels[i] = box->addChild(label);
     }
-}
-
-void RingAlert_MoreGame::visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity) {
-    renderer.beginWhole();
-    Layer::visit(renderer, parentWorld, parentOpacity);
-    // Once on the screen it stays there: the connecting cover must not give way to nothing while
-    // the list's pictures go in.
-    drawnWhole_ = renderer.endWhole(drawnWhole_);
 }
 
 void RingAlert_MoreGame::uploadListAhead() {

@@ -55,9 +55,6 @@ public:
     void getProfilePictureFromServer(const std::string& url);
 
     void onEnter() override;
-    // Drawn whole: the dimmer, the panel and every row appear together once all their pictures
-    // are on the GL side, their uploads spread over frames (Renderer::beginWhole).
-    void visit(engine::Renderer& renderer, const engine::Affine& parentWorld, float parentOpacity) override;
 
     DesignSpace design;
     float scaleX = 1, scaleY = 1, scaleMin = 1;
@@ -101,8 +98,6 @@ private:
 
     // Boxes with a game of the list behind them.
     int games_ = 0;
-    // Drawn whole in the frame before (see visit).
-    bool drawnWhole_ = false;
     bool listening_ = false;
     bool removeOnEnter_ = false;
 };
