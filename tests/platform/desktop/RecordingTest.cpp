@@ -112,8 +112,9 @@ TEST(Recording, TheZoomIsKeptWhenTheRunHadOne) {
         header.settings = {{"isSound", 1LL}};
         const std::string written = formatHeader(header);
         EXPECT_EQ(written.find("\nzoom ") != std::string::npos, zoom.has_value()) << written;
-        if (!zoom)
+        if (!zoom) {
             EXPECT_EQ(written, firstLine() + kRestOfHeader + "setting int isSound 1\n");
+        }
         const auto r = parseRecording(written + joined(kBody), "play.txt");
         ASSERT_EQ(r.error, "") << written;
         EXPECT_EQ(r.recording.header, header) << written;

@@ -193,8 +193,9 @@ TEST_F(ReplayRun, AWindowPlayReplaysInTheWindowAsItWasSeen) {
         EXPECT_NE(output().find("the window's mouse and keys are ignored"), std::string::npos) << output();
         const std::string replayed = readFile(shot);
         EXPECT_EQ(pngWidth(replayed), c.shotWidth) << c.name;
-        if (c.zoom.empty())
+        if (c.zoom.empty()) {
             EXPECT_TRUE(replayed == shown) << c.name;
+        }
     }
 }
 
