@@ -1,6 +1,7 @@
 #include "bench/FillFloor.h"
 
 #include "bench/Clock.h"
+#include "bench/Median.h"
 
 #include <GLES2/gl2.h>
 
@@ -88,13 +89,6 @@ double frame(Kind kind, GLuint blended, GLuint opaque) {
     }
     glFinish();
     return 1000 * (wallSeconds() - start);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "bench/PictureBench.h"
 
 #include "bench/Clock.h"
+#include "bench/Median.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
@@ -119,13 +120,6 @@ const ScreenBuild kBuilds[] = {
     {"LastScreen", [] { return stepAfter(&ScreenManager::onDonut_Level4) && saveScreenPhoto(); },
      &LastScreen::createScene},
 };
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct FrameTime {
     double wallMs = 0;

@@ -2,6 +2,7 @@
 
 #include "bench/CallCounting.h"
 #include "bench/Clock.h"
+#include "bench/Median.h"
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Image.h"
@@ -33,13 +34,6 @@ namespace {
 
 // Alternating rounds of the floor's own frames in the measurement of its rates.
 constexpr int kFloorRounds = 2;
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // What the measured frames add up to, over every round.
 struct Totals {
