@@ -126,6 +126,26 @@ protected:
         Sprite* stripes = grid->addChild(Sprite::create(writablePath() + "stripes.png"));
         stripes->setPosition(32, 32);
     }
+    // Where the grid's one picture is put for a case of the mesh tables.
+    struct Placing {
+        const char* name;
+        Size node;
+        float scale;
+        bool flipped;
+        uint8_t opacity = 255;
+    };
+    void place(Sprite& picture, const Placing& c) {
+        grid->setContentSize(c.node);
+        picture.setScale(c.scale);
+        picture.setFlippedX(c.flipped);
+        picture.setOpacity(c.opacity);
+    }
+    // The waves of the mesh tables, well under way.
+    void startWaves() {
+        run(grid, repeatForever(waves3D(2, {8, 8}, 1, 10)));
+        frames(20);
+    }
+
     static int differing(const Image& a, const Image& b) {
         int n = 0;
         for (int y = 0; y < a.height(); ++y)
@@ -210,13 +230,7 @@ TEST_F(WavesTest, CornersRiseAndFallWithTheWavesAndStoppingRestoresTheNode) {
 // One upright picture alone in the grid is drawn through the mesh without a target: the waves
 // look as they do through a target (which a second child calls for), cut at the node's edge.
 TEST_F(WavesTest, ASolePictureRipplesAsThroughATargetWithoutOne) {
-    struct Case {
-        const char* name;
-        Size node;
-        float scale;
-        bool flipped;
-        uint8_t opacity = 255;
-    } cases[] = {
+    const Placing cases[] = {
         {"within the node", {64, 64}, 0.6f, false},
         {"past the node's edge", {40, 64}, 1.5f, false},
         {"flipped", {64, 64}, 1, true},
@@ -225,13 +239,9 @@ TEST_F(WavesTest, ASolePictureRipplesAsThroughATargetWithoutOne) {
     };
     Renderer& renderer = *Renderer::active();
     auto* stripes = static_cast<Sprite*>(grid->children().front().get());
-    run(grid, repeatForever(waves3D(2, {8, 8}, 1, 10)));
-    frames(20);
-    for (const Case& c : cases) {
-        grid->setContentSize(c.node);
-        stripes->setScale(c.scale);
-        stripes->setFlippedX(c.flipped);
-        stripes->setOpacity(c.opacity);
+    startWaves();
+    for (const Placing& c : cases) {
+        place(*stripes, c);
         const long clears = renderer.fillStats().targetClears;
         frames(1);
         const Image direct = screen();
@@ -274,13 +284,7 @@ TEST_F(WavesTest, TilesOverNothingAreLeftOutAndNothingElse) {
         return writablePath() + name;
     };
     const std::string holes = picture("holes.png", 0), faint = picture("faint.png", 1);
-    struct Case {
-        const char* name;
-        Size node;
-        float scale;
-        bool flipped;
-        uint8_t opacity = 255;
-    } cases[] = {
+    const Placing cases[] = {
         {"texel on pixel", {64, 64}, 1, false},
         {"magnified", {64, 64}, 1.3f, false},
         {"flipped", {64, 64}, 1, true},
@@ -289,13 +293,9 @@ TEST_F(WavesTest, TilesOverNothingAreLeftOutAndNothingElse) {
     };
     Renderer& renderer = *Renderer::active();
     auto* sprite = static_cast<Sprite*>(grid->children().front().get());
-    run(grid, repeatForever(waves3D(2, {8, 8}, 1, 10)));
-    frames(20);
-    for (const Case& c : cases) {
-        grid->setContentSize(c.node);
-        sprite->setScale(c.scale);
-        sprite->setFlippedX(c.flipped);
-        sprite->setOpacity(c.opacity);
+    startWaves();
+    for (const Placing& c : cases) {
+        place(*sprite, c);
         auto drawn = [&](const std::string& file, double& pixels) {
             sprite->setTexture(file);
             const double before = renderer.fillStats().blendedPixels;
