@@ -503,9 +503,9 @@ Parsed<T> parseAll(const std::vector<ManifestPart>& parts, Entry entry) {
     return result;
 }
 
-PictureSpec pictureEntry(const std::string& text, const Defs& defs) {
+PictureRecipe pictureEntry(const std::string& text, const Defs& defs) {
     Header h = splitEntry(text, "NAME WIDTH HEIGHT: shapes");
-    PictureSpec p;
+    PictureRecipe p;
     p.name = h.name;
     try {
         if (h.rest.size() != 2)
@@ -673,9 +673,9 @@ Layer parseLayer(const Op& op) {
     return l;
 }
 
-SoundSpec soundEntry(const std::string& text, const Defs& defs) {
+SoundRecipe soundEntry(const std::string& text, const Defs& defs) {
     Header h = splitEntry(text, "NAME DURATION: layers");
-    SoundSpec s;
+    SoundRecipe s;
     s.name = h.name;
     try {
         if (h.rest.empty())
@@ -712,19 +712,19 @@ SoundSpec soundEntry(const std::string& text, const Defs& defs) {
 
 } // namespace
 
-Parsed<PictureSpec> parsePictures(const std::vector<ManifestPart>& parts) {
-    return parseAll<PictureSpec>(parts, pictureEntry);
+Parsed<PictureRecipe> parsePictures(const std::vector<ManifestPart>& parts) {
+    return parseAll<PictureRecipe>(parts, pictureEntry);
 }
 
-Parsed<PictureSpec> parsePictures(std::string_view text, std::string_view source) {
+Parsed<PictureRecipe> parsePictures(std::string_view text, std::string_view source) {
     return parsePictures({{text, std::string(source)}});
 }
 
-Parsed<SoundSpec> parseSounds(const std::vector<ManifestPart>& parts) {
-    return parseAll<SoundSpec>(parts, soundEntry);
+Parsed<SoundRecipe> parseSounds(const std::vector<ManifestPart>& parts) {
+    return parseAll<SoundRecipe>(parts, soundEntry);
 }
 
-Parsed<SoundSpec> parseSounds(std::string_view text, std::string_view source) {
+Parsed<SoundRecipe> parseSounds(std::string_view text, std::string_view source) {
     return parseSounds({{text, std::string(source)}});
 }
 

@@ -71,7 +71,7 @@ struct Shape {
     Color alt;
 };
 
-struct PictureSpec {
+struct PictureRecipe {
     std::string name;
     int width = 0;
     int height = 0;
@@ -117,7 +117,7 @@ struct Layer {
     std::uint32_t seed = 1;
 };
 
-struct SoundSpec {
+struct SoundRecipe {
     std::string name;
     double duration = 0; // 0: as long as the longest layer
     double level = 0.9;
@@ -142,10 +142,10 @@ struct ManifestPart {
     std::string source;
 };
 
-Parsed<PictureSpec> parsePictures(const std::vector<ManifestPart>& parts);
-Parsed<SoundSpec> parseSounds(const std::vector<ManifestPart>& parts);
-Parsed<PictureSpec> parsePictures(std::string_view text, std::string_view source);
-Parsed<SoundSpec> parseSounds(std::string_view text, std::string_view source);
+Parsed<PictureRecipe> parsePictures(const std::vector<ManifestPart>& parts);
+Parsed<SoundRecipe> parseSounds(const std::vector<ManifestPart>& parts);
+Parsed<PictureRecipe> parsePictures(std::string_view text, std::string_view source);
+Parsed<SoundRecipe> parseSounds(std::string_view text, std::string_view source);
 
 // Largest picture side the manifest accepts; a typo like 10240 should not eat memory.
 inline constexpr int maxPictureSide = 4096;

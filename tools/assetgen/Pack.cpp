@@ -37,8 +37,8 @@ bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
     return static_cast<bool>(out);
 }
 
-bool needsSpeech(const std::vector<SoundSpec>& sounds) {
-    for (const SoundSpec& s : sounds)
+bool needsSpeech(const std::vector<SoundRecipe>& sounds) {
+    for (const SoundRecipe& s : sounds)
         for (const Layer& l : s.layers)
             if (l.kind == LayerKind::Voice)
                 return true;
@@ -106,8 +106,8 @@ std::vector<std::string> drawPack(const DrawOptions& options) {
         return {"cannot read " + options.pictures.string()};
     if (!readManifest(options.sounds, soundTexts, soundParts))
         return {"cannot read " + options.sounds.string()};
-    Parsed<PictureSpec> pictures = parsePictures(pictureParts);
-    Parsed<SoundSpec> sounds = parseSounds(soundParts);
+    Parsed<PictureRecipe> pictures = parsePictures(pictureParts);
+    Parsed<SoundRecipe> sounds = parseSounds(soundParts);
     for (const std::string* e : {&pictures.error, &sounds.error})
         if (!e->empty())
             problems.push_back(*e);
@@ -115,9 +115,9 @@ std::vector<std::string> drawPack(const DrawOptions& options) {
         return problems;
 
     std::set<std::string> names;
-    for (const PictureSpec& p : pictures.items)
+    for (const PictureRecipe& p : pictures.items)
         names.insert(p.name);
-    for (const SoundSpec& s : sounds.items)
+    for (const SoundRecipe& s : sounds.items)
         if (!names.insert(s.name).second)
             problems.push_back(s.source + ":" + std::to_string(s.line) + ": '" + s.name +
                                "' is also a picture");
@@ -135,14 +135,14 @@ std::vector<std::string> drawPack(const DrawOptions& options) {
         speech = std::make_unique<Speech>();
 
     std::vector<Job> jobs;
-    for (const PictureSpec& p : pictures.items)
+    for (const PictureRecipe& p : pictures.items)
         jobs.push_back({static_cast<double>(p.width) * p.height, [&options, &p] {
                             Surface surface = drawPicture(p);
                             std::string problem =
                                 writePicture(surface.get(), (options.out / p.name).string());
                             return problem.empty() ? problem : p.name + ": " + problem;
                         }});
-    for (const SoundSpec& s : sounds.items)
+    for (const SoundRecipe& s : sounds.items)
         // Encoding outweighs drawing by far; a second of sound costs about a screenful of pixels.
         jobs.push_back({(s.duration > 0 ? s.duration : 2.0) * 1e6, [&options, &s, &speech] {
                             std::string problem;
@@ -160,9 +160,9 @@ std::vector<std::string> drawPack(const DrawOptions& options) {
         return problems;
 
     std::ofstream record(options.record, std::ios::trunc);
-    for (const PictureSpec& p : pictures.items)
+    for (const PictureRecipe& p : pictures.items)
         record << p.name << '\n';
-    for (const SoundSpec& s : sounds.items)
+    for (const SoundRecipe& s : sounds.items)
         record << s.name << '\n';
     if (!record)
         return {"cannot write " + options.record.string()};

@@ -481,7 +481,7 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 
 } // namespace
 
-Surface drawPicture(const PictureSpec& picture) {
+Surface drawPicture(const PictureRecipe& picture) {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height));
     cairo_t* cr = cairo_create(surface.get());
     cairo_translate(cr, 0, picture.height);

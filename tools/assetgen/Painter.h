@@ -16,7 +16,7 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
 // Draws the picture onto a transparent ARGB surface of the picture's size. Coordinates in the
 // manifest run from the bottom-left corner upwards, as the game's node coordinates do.
-Surface drawPicture(const PictureSpec& picture);
+Surface drawPicture(const PictureRecipe& picture);
 
 // Writes PNG, or JPEG when the name ends in .jpg / .jpeg (flattened onto white: JPEG has no alpha).
 // Returns an empty text on success, otherwise what went wrong.

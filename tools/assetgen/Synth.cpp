@@ -118,7 +118,7 @@ void claps(Mix& mix, const Layer& l) {
 
 } // namespace
 
-std::vector<float> renderSound(const SoundSpec& sound, Speech* speech, std::string& error) {
+std::vector<float> renderSound(const SoundRecipe& sound, Speech* speech, std::string& error) {
     Mix mix;
     for (const Layer& l : sound.layers) {
         switch (l.kind) {

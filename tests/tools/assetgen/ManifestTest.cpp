@@ -60,10 +60,10 @@ TEST(PictureManifest, ExpandsDefinitionsAcrossContinuedLines) {
                        "dots.png 64 32: @dot 10 20 #ff0000 ; \\\n"
                        "    @dot 30 20 #00ff0080 ; text 32 8 10 \"a; b\"\n"
                        "next.png 8 8: rect 4 4 8 8\n";
-    Parsed<PictureSpec> parsed = parsePictures(text, "manifest");
+    Parsed<PictureRecipe> parsed = parsePictures(text, "manifest");
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     ASSERT_EQ(parsed.items.size(), 2u);
-    const PictureSpec& dots = parsed.items[0];
+    const PictureRecipe& dots = parsed.items[0];
     EXPECT_EQ(dots.width, 64);
     EXPECT_EQ(dots.height, 32);
     ASSERT_EQ(dots.shapes.size(), 3u);
@@ -74,16 +74,16 @@ TEST(PictureManifest, ExpandsDefinitionsAcrossContinuedLines) {
 }
 
 TEST(PictureManifest, RejectsANameListedTwice) {
-    Parsed<PictureSpec> parsed = parsePictures("a.png 1 1: rect 0 0 1 1\na.png 2 2: rect 0 0 1 1\n", "m");
+    Parsed<PictureRecipe> parsed = parsePictures("a.png 1 1: rect 0 0 1 1\na.png 2 2: rect 0 0 1 1\n", "m");
     EXPECT_EQ(parsed.error, "m:2: 'a.png' is listed twice");
     EXPECT_TRUE(parsed.items.empty());
 }
 
 TEST(SoundManifest, NotesLastTheirBeatsAndNameTheirPitch) {
-    Parsed<SoundSpec> parsed =
+    Parsed<SoundRecipe> parsed =
         parseSounds("\"a tune.mp3\" auto: notes 0.5 \"A4 C#5:2 -:0.5\" beat=0.5\n", "s");
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    const SoundSpec& tune = parsed.items[0];
+    const SoundRecipe& tune = parsed.items[0];
     EXPECT_EQ(tune.name, "a tune.mp3");
     const Layer& notes = tune.layers[0];
     EXPECT_DOUBLE_EQ(notes.duration, 1.75);

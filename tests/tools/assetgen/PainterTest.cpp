@@ -11,10 +11,10 @@
 namespace assetgen {
 namespace {
 
-PictureSpec picture(const std::string& line) {
-    Parsed<PictureSpec> parsed = parsePictures(line, "test");
+PictureRecipe picture(const std::string& line) {
+    Parsed<PictureRecipe> parsed = parsePictures(line, "test");
     EXPECT_TRUE(parsed.ok()) << parsed.error;
-    return parsed.ok() ? parsed.items.at(0) : PictureSpec{};
+    return parsed.ok() ? parsed.items.at(0) : PictureRecipe{};
 }
 
 // Premultiplied ARGB of the pixel at (x, y), y counted from the top as in the file.
@@ -104,9 +104,9 @@ TEST_F(WrittenPicture, FewColoursGoOnAPaletteAndEveryPictureReadsBackAsDrawn) {
     std::filesystem::create_directories(dir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const PictureSpec spec = picture(c.line);
-        const std::string path = (dir / spec.name).string();
-        Surface drawn = drawPicture(spec);
+        const PictureRecipe recipe = picture(c.line);
+        const std::string path = (dir / recipe.name).string();
+        Surface drawn = drawPicture(recipe);
         ASSERT_EQ(writePicture(drawn.get(), path), "");
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -116,15 +116,15 @@ TEST_F(WrittenPicture, FewColoursGoOnAPaletteAndEveryPictureReadsBackAsDrawn) {
         ASSERT_GT(bytes.size(), kColourTypeAt);
         EXPECT_EQ(static_cast<uint8_t>(bytes[kColourTypeAt]), c.colourType);
         // Against cairo's own file of the same drawing (translucent pixels round on the way).
-        const std::string plain = (dir / ("plain-" + spec.name)).string();
+        const std::string plain = (dir / ("plain-" + recipe.name)).string();
         ASSERT_EQ(cairo_surface_write_to_png(drawn.get(), plain.c_str()), CAIRO_STATUS_SUCCESS);
         Surface back(cairo_image_surface_create_from_png(path.c_str()));
         Surface want(cairo_image_surface_create_from_png(plain.c_str()));
         ASSERT_EQ(cairo_surface_status(back.get()), CAIRO_STATUS_SUCCESS);
         ASSERT_EQ(cairo_surface_status(want.get()), CAIRO_STATUS_SUCCESS);
         int differing = 0;
-        for (int y = 0; y < spec.height; ++y)
-            for (int x = 0; x < spec.width; ++x)
+        for (int y = 0; y < recipe.height; ++y)
+            for (int x = 0; x < recipe.width; ++x)
                 differing += pixel(back.get(), x, y) != pixel(want.get(), x, y);
         EXPECT_EQ(differing, 0);
     }

@@ -9,10 +9,10 @@
 namespace assetgen {
 namespace {
 
-SoundSpec sound(const std::string& line) {
-    Parsed<SoundSpec> parsed = parseSounds(line, "test");
+SoundRecipe sound(const std::string& line) {
+    Parsed<SoundRecipe> parsed = parseSounds(line, "test");
     EXPECT_TRUE(parsed.ok()) << parsed.error;
-    return parsed.ok() ? parsed.items.at(0) : SoundSpec{};
+    return parsed.ok() ? parsed.items.at(0) : SoundRecipe{};
 }
 
 std::vector<float> render(const std::string& line) {
