@@ -2,6 +2,7 @@
 
 #include "bench/Clock.h"
 #include "bench/Median.h"
+#include "engine/render/GlProgram.h"
 
 #include <GLES2/gl2.h>
 
@@ -39,13 +40,6 @@ constexpr int kPictureWidth = 768, kPictureHeight = 1024;
 constexpr int kBlendedQuads = 8;
 constexpr int kFramesPerRound = 8;
 constexpr int kWarmUpFrames = 5;
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
 
 // A picture of soft stripes, so that the filtering reads real texels.
 GLuint makePicture(uint8_t alpha) {
@@ -94,18 +88,7 @@ double frame(Kind kind, GLuint blended, GLuint opaque) {
 } // namespace
 
 Meter::Meter(int width, int height) : width_(width), height_(height) {
-    program_ = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
-                 fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glBindAttribLocation(program_, 0, "a_position");
-    glBindAttribLocation(program_, 1, "a_texCoord");
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+    program_ = engine::linkProgram("fill", kVertexShader, kFragmentShader, {"a_position", "a_texCoord"});
     glUniform4f(glGetUniformLocation(program_, "u_color"), 1, 1, 1, 1);
     blended_ = makePicture(200);
     opaque_ = makePicture(255);
