@@ -1,5 +1,6 @@
 #include "bench/FryingBench.h"
 
+#include "bench/SceneMoments.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
@@ -11,10 +12,11 @@
 namespace frying_bench {
 
 using namespace engine;
+using scene_moments::kStep;
+using scene_moments::runFor;
 
 namespace {
 
-constexpr double kStep = 1.0 / 60;
 // The step's story intro has come and gone.
 constexpr double kIntroGone = 9.5;
 constexpr double kDropEvery = 0.25;
@@ -22,12 +24,6 @@ constexpr int kFrying = 6;
 constexpr int kMoveFrames = 3;
 // The drops, in points times scaleMin from the fryer's middle: two rows of three.
 constexpr Vec2 kDropOffsets[kFrying] = {{-120, 55}, {0, 55}, {120, 55}, {-120, -55}, {0, -55}, {120, -55}};
-
-void runFor(double seconds) {
-    const auto frames = static_cast<long>(seconds / kStep + 0.5);
-    for (long i = 0; i < frames; ++i)
-        Director::get().step(kStep);
-}
 
 Donut_Level3* runningFryer() {
     Scene* scene = Director::get().runningScene();

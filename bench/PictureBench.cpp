@@ -2,6 +2,7 @@
 
 #include "bench/Clock.h"
 #include "bench/Median.h"
+#include "bench/SceneMoments.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
@@ -75,10 +76,11 @@ extern "C" FILE* fopen64(const char* path, const char* mode) {
 namespace picture_bench {
 
 using namespace engine;
+using scene_moments::kStep;
+using scene_moments::runFor;
 
 namespace {
 
-constexpr double kStep = 1.0 / 60;
 // A step's story intro has come and gone.
 constexpr double kIntroGone = 9;
 // The frames of the full list that stand for a normal one, after it has settled.
@@ -86,12 +88,6 @@ constexpr int kNormalFrames = 120;
 constexpr double kSettle = 1;
 // The icons may take this long in all before the figure is given up.
 constexpr double kArrivalLimitSeconds = 30;
-
-void runFor(double seconds) {
-    const auto frames = static_cast<long>(seconds / kStep + 0.5);
-    for (long i = 0; i < frames; ++i)
-        Director::get().step(kStep);
-}
 
 bool stepAfter(void (*enter)()) {
     runFor(1);
