@@ -11,10 +11,7 @@ inline constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 
     kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
 inline std::string solidPicture(const std::string& path, int width, int height, Rgba colour) {
-    std::vector<uint8_t> p;
-    for (int i = 0; i < width * height; ++i)
-        p.insert(p.end(), colour.begin(), colour.end());
-    engine::Image(width, height, std::move(p)).save(path, engine::ImageFormat::Png);
+    solidImage(colour, width, height).save(path, engine::ImageFormat::Png);
     return path;
 }
 

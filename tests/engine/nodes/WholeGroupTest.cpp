@@ -21,18 +21,11 @@ namespace {
 constexpr int kBeyondBudget = 1024;
 constexpr float kShownSide = 16;
 
-std::shared_ptr<Texture> solid(Rgba c) {
-    std::vector<uint8_t> p;
-    p.reserve(static_cast<size_t>(kBeyondBudget) * kBeyondBudget * 4);
-    for (int i = 0; i < kBeyondBudget * kBeyondBudget; ++i)
-        p.insert(p.end(), c.begin(), c.end());
-    return std::make_shared<Texture>(engine::Image(kBeyondBudget, kBeyondBudget, std::move(p)));
-}
-
 class WholeGroupNodeTest : public testsupport::EngineTest {
 protected:
     void add(engine::Node& group, Rgba colour, float x) {
-        Sprite* s = group.addChild(Sprite::createWithTexture(solid(colour)));
+        Sprite* s =
+            group.addChild(Sprite::createWithTexture(solidTexture(colour, kBeyondBudget, kBeyondBudget)));
         s->setScale(kShownSide / kBeyondBudget);
         s->setPosition(x, 32);
     }

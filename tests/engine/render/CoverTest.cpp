@@ -16,13 +16,6 @@ using engine::vertexColor;
 
 namespace {
 
-std::shared_ptr<Texture> solid(Rgba c) {
-    std::vector<uint8_t> p;
-    for (int i = 0; i < 4; ++i)
-        p.insert(p.end(), c.begin(), c.end());
-    return std::make_shared<Texture>(Image(2, 2, std::move(p)));
-}
-
 Quad rect(float x, float y, float w, float h, float opacity = 1) {
     return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor({255, 255, 255}, opacity, true));
 }
@@ -46,7 +39,8 @@ const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
 
 class CoverTest : public GlTest {
 protected:
-    std::shared_ptr<Texture> red = solid(kRed), blue = solid(kBlue), halfGreen = solid({0, 255, 0, 128});
+    std::shared_ptr<Texture> red = solidTexture(kRed, 2, 2), blue = solidTexture(kBlue, 2, 2),
+                             halfGreen = solidTexture({0, 255, 0, 128}, 2, 2);
 };
 
 // A red square lies under what is drawn over the whole screen, seen at (6, 2); the calls tell whether it

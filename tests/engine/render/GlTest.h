@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/Files.h"
 #include "platform/headless/HeadlessGl.h"
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // One GL context for the whole program: GL names mean nothing in another context, and the
 // texture cache lives across tests.
@@ -54,6 +57,18 @@ protected:
     std::unique_ptr<engine::Renderer> renderer;
     TempDir dir;
 };
+
+// A w x h picture of one colour, and a texture of it.
+inline engine::Image solidImage(Rgba c, int w, int h) {
+    std::vector<uint8_t> p;
+    p.reserve(static_cast<size_t>(w) * h * 4);
+    for (int i = 0; i < w * h; ++i)
+        p.insert(p.end(), c.begin(), c.end());
+    return engine::Image(w, h, std::move(p));
+}
+inline std::shared_ptr<engine::Texture> solidTexture(Rgba c, int w = 1, int h = 1) {
+    return std::make_shared<engine::Texture>(solidImage(c, w, h));
+}
 
 // Channels within `tolerance` of each other: filtering and 8-bit rounding move values by one or two.
 inline ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 2) {

@@ -2,13 +2,13 @@
 
 #include "engine/storage/Files.h"
 #include "engine/system/Log.h"
+#include "tests/engine/render/HeaderSizes.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <zlib.h>
 
 using engine::Image;
 using engine::ImageFormat;
@@ -116,27 +116,6 @@ TEST(ImageBadInput, GivesAnEmptyImageAndALogLine) {
 
 // A picture's header says how big it is before a pixel is decoded: a small file claiming a
 // huge picture is refused from the header, and the limit is in bytes, tighter for downloads.
-std::vector<uint8_t> withPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    const uint32_t crc = static_cast<uint32_t>(::crc32(0, png.data() + 12, 17)); // "IHDR" and its data
-    for (int i = 0; i < 4; ++i)
-        png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return png;
-}
-
-std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-            jpeg[i + 5] = height >> 8, jpeg[i + 6] = height & 0xFF;
-            jpeg[i + 7] = width >> 8, jpeg[i + 8] = width & 0xFF;
-            break;
-        }
-    return jpeg;
-}
-
 TEST(ImageBadInput, PicturesOverTheByteLimitAreRefusedFromTheirHeader) {
     const auto png = blocks(48, 32).encode(ImageFormat::Png);
     const auto jpeg = blocks(48, 32).encode(ImageFormat::Jpeg);

@@ -2,9 +2,8 @@
 
 #include "GlTest.h"
 #include "engine/system/Log.h"
+#include "tests/engine/render/HeaderSizes.h"
 #include "tests/support/LogLines.h"
-
-#include <zlib.h>
 
 using engine::Image;
 using engine::ImageFormat;
@@ -13,26 +12,6 @@ using engine::Quad;
 using engine::TextureCache;
 
 namespace {
-
-Image filled(int w, int h, Rgba c) {
-    std::vector<uint8_t> p;
-    p.reserve(static_cast<size_t>(w) * h * 4);
-    for (int i = 0; i < w * h; ++i)
-        p.insert(p.end(), c.begin(), c.end());
-    return Image(w, h, std::move(p));
-}
-
-// A PNG whose header claims another size, its checksum mended so that only the size is wrong.
-std::vector<uint8_t> claimingSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    const auto crc = static_cast<uint32_t>(::crc32(0, png.data() + 12, 17));
-    for (int i = 0; i < 4; ++i)
-        png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return png;
-}
 
 using testsupport::LogLines;
 
@@ -53,7 +32,7 @@ protected:
     // waiting when they are first used.
     void occupyTheLoader() {
         auto big = std::make_shared<const std::vector<uint8_t>>(
-            filled(1024, 1024, {7, 7, 7, 100}).encode(ImageFormat::Png));
+            solidImage({7, 7, 7, 100}, 1024, 1024).encode(ImageFormat::Png));
         for (int i = 0; i < 2 * engine::kPictureLoaderThreads; ++i)
             ahead.push_back(PictureLoader::get().load(big, "ahead", engine::kMaxPictureBytes));
     }
@@ -82,7 +61,7 @@ TEST_F(PictureLoaderTest, PicturesDrawnAtOnceWaitForTheirPixelsAndDrawRight) {
         {"blue.jpg", ImageFormat::Jpeg, {0, 0, 255, 255}, {0, 0, 254, 255}},
     };
     for (const Case& c : cases)
-        ASSERT_TRUE(filled(kSide, kSide, c.colour).save(dir / c.file, c.format));
+        ASSERT_TRUE(solidImage(c.colour, kSide, kSide).save(dir / c.file, c.format));
     occupyTheLoader();
     std::vector<std::shared_ptr<engine::Texture>> textures;
     for (const Case& c : cases) {
@@ -104,10 +83,10 @@ TEST_F(PictureLoaderTest, PicturesDrawnAtOnceWaitForTheirPixelsAndDrawRight) {
 // Past a sound header the data may still be broken: the size stands, the pixels never come,
 // nothing is drawn and the first use says why.
 TEST_F(PictureLoaderTest, APictureBrokenPastItsHeaderKeepsItsSizeAndDrawsNothing) {
-    auto png = filled(8, 8, {255, 0, 0, 255}).encode(ImageFormat::Png);
+    auto png = solidImage({255, 0, 0, 255}, 8, 8).encode(ImageFormat::Png);
     png.resize(png.size() / 2);
     dir.write("cut.png", std::string(png.begin(), png.end()));
-    ASSERT_TRUE(filled(1, 1, {0, 0, 255, 255}).save(dir / "blue.png", ImageFormat::Png));
+    ASSERT_TRUE(solidImage({0, 0, 255, 255}, 1, 1).save(dir / "blue.png", ImageFormat::Png));
     LogLines log;
     // Its first use finds it still waiting and decodes it there.
     occupyTheLoader();
@@ -129,12 +108,12 @@ TEST_F(PictureLoaderTest, APictureBrokenPastItsHeaderKeepsItsSizeAndDrawsNothing
 // asked for, though it decodes later: the next write must not show through an older texture.
 TEST_F(PictureLoaderTest, ASnapshotShowsTheFileAsItWasWhenTaken) {
     const std::string path = dir / "photo.png";
-    ASSERT_TRUE(filled(8, 8, {255, 0, 0, 255}).save(path, ImageFormat::Png));
+    ASSERT_TRUE(solidImage({255, 0, 0, 255}, 8, 8).save(path, ImageFormat::Png));
     // Its decode comes after the rewrite.
     occupyTheLoader();
     auto photo = engine::Texture::snapshotOf(path);
     ASSERT_NE(photo, nullptr);
-    ASSERT_TRUE(filled(8, 8, {0, 0, 255, 255}).save(path, ImageFormat::Png));
+    ASSERT_TRUE(solidImage({0, 0, 255, 255}, 8, 8).save(path, ImageFormat::Png));
     renderer->beginFrame();
     draw(*photo, 0, 0, 64, 64);
     renderer->endFrame();
@@ -146,17 +125,17 @@ TEST_F(PictureLoaderTest, ASnapshotShowsTheFileAsItWasWhenTaken) {
 
 // The byte limits are checked from the header by the decoder itself, wherever it runs.
 TEST_F(PictureLoaderTest, DecodeLimitsHoldOnTheLoaderThreads) {
-    const auto png = filled(48, 32, {9, 9, 9, 255}).encode(ImageFormat::Png);
+    const auto png = solidImage({9, 9, 9, 255}, 48, 32).encode(ImageFormat::Png);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         size_t limit;
         bool decodes;
     } cases[] = {
-        {"claiming 16384 x 16384", claimingSize(png, 16384, 16384), engine::kMaxPictureBytes, false},
-        {"claiming 2049 x 2048, downloaded", claimingSize(png, 2049, 2048),
-         engine::kMaxDownloadedPictureBytes, false},
-        {"claiming 2 x 2 more than its limit", claimingSize(png, 2, 2), 15, false},
+        {"claiming 16384 x 16384", withPngSize(png, 16384, 16384), engine::kMaxPictureBytes, false},
+        {"claiming 2049 x 2048, downloaded", withPngSize(png, 2049, 2048), engine::kMaxDownloadedPictureBytes,
+         false},
+        {"claiming 2 x 2 more than its limit", withPngSize(png, 2, 2), 15, false},
         {"within its limit", png, 48 * 32 * 4, true},
     };
     for (const Case& c : cases) {
@@ -178,7 +157,7 @@ TEST_F(PictureLoaderTest, DecodeLimitsHoldOnTheLoaderThreads) {
 TEST_F(PictureLoaderTest, FinishAllReturnsOnceEveryPictureIsDecodedOrDropped) {
     constexpr int kPictures = 12;
     auto bytes = std::make_shared<const std::vector<uint8_t>>(
-        filled(300, 300, {1, 2, 3, 200}).encode(ImageFormat::Png));
+        solidImage({1, 2, 3, 200}, 300, 300).encode(ImageFormat::Png));
     std::vector<std::shared_ptr<engine::PendingPicture>> kept;
     for (int i = 0; i < kPictures; ++i) {
         auto pending = PictureLoader::get().load(bytes, "picture", engine::kMaxPictureBytes);

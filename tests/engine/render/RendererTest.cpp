@@ -13,21 +13,14 @@ using engine::vertexColor;
 
 namespace {
 
-std::shared_ptr<Texture> solid(Rgba c, int w = 1, int h = 1) {
-    std::vector<uint8_t> p;
-    for (int i = 0; i < w * h; ++i)
-        p.insert(p.end(), c.begin(), c.end());
-    return std::make_shared<Texture>(Image(w, h, std::move(p)));
-}
-
 Quad rect(float x, float y, float w, float h, engine::Color3B tint = {}, float opacity = 1) {
     return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor(tint, opacity, true));
 }
 
 class RendererTest : public GlTest {
 protected:
-    std::shared_ptr<Texture> a = solid({255, 0, 0, 255});
-    std::shared_ptr<Texture> b = solid({0, 0, 255, 255});
+    std::shared_ptr<Texture> a = solidTexture({255, 0, 0, 255});
+    std::shared_ptr<Texture> b = solidTexture({0, 0, 255, 255});
 };
 
 struct Submit {
@@ -122,7 +115,7 @@ TEST_F(RendererTest, CommandsBatchAcrossOthersOnlyWhereTheyDoNotOverlap) {
 // A page of glyphs grows in place: what was drawn from it is drawn again from the new picture;
 // a picture of another size cannot take its place.
 TEST_F(RendererTest, ATextureTakesANewPictureOfItsSize) {
-    auto page = solid({255, 0, 0, 255}, 2, 2);
+    auto page = solidTexture({255, 0, 0, 255}, 2, 2);
     auto draw = [&] {
         renderer->beginFrame();
         renderer->submitQuad(0, *page, rect(0, 0, 64, 64));
@@ -248,8 +241,8 @@ TEST_F(RendererTest, OpacityTintAndPictureAlphaBlendOverWhatIsBelow) {
          {128, 0, 127, 255}},
     };
     for (const Case& c : cases) {
-        auto picture = solid(c.picture, 4, 4);
-        auto below = solid(c.over);
+        auto picture = solidTexture(c.picture, 4, 4);
+        auto below = solidTexture(c.over);
         renderer->beginFrame();
         renderer->submitQuad(0, *below, rect(0, 0, 64, 64));
         renderer->submitQuad(0, *picture, rect(0, 0, 64, 64, c.tint, c.opacity));
@@ -302,11 +295,11 @@ TEST_F(RendererTest, WhiteAndTintedCommandsEachKeepTheirColourWhateverTheyAreBat
 TEST_F(RendererTest, APictureIsOpaqueOnlyWithoutAnyTransparency) {
     std::vector<uint8_t> oneSeeThrough(4 * 4 * 4, 255);
     oneSeeThrough[5 * 4 + 3] = 254;
-    EXPECT_TRUE(solid({10, 20, 30, 255}, 4, 4)->opaque());
+    EXPECT_TRUE(solidTexture({10, 20, 30, 255}, 4, 4)->opaque());
     EXPECT_FALSE(std::make_shared<Texture>(Image(4, 4, oneSeeThrough))->opaque());
     EXPECT_FALSE(std::make_shared<Texture>(Image())->opaque());
     EXPECT_FALSE(Texture::createRenderable(4, 4)->opaque());
-    auto page = solid({255, 255, 255, 255}, 4, 4);
+    auto page = solidTexture({255, 255, 255, 255}, 4, 4);
     page->replace(Image(4, 4, oneSeeThrough));
     EXPECT_FALSE(page->opaque()) << "a new picture decides again";
 }

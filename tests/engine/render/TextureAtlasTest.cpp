@@ -20,15 +20,8 @@ using engine::TextureCache;
 
 namespace {
 
-Image solid(Rgba c, int w, int h) {
-    std::vector<uint8_t> p;
-    for (int i = 0; i < w * h; ++i)
-        p.insert(p.end(), c.begin(), c.end());
-    return Image(w, h, std::move(p));
-}
-
 std::shared_ptr<Texture> picture(Rgba c, int w = 4, int h = 4) {
-    return std::make_shared<Texture>(solid(c, w, h));
+    return solidTexture(c, w, h);
 }
 
 Quad rect(float x, float y, float w, float h) {
@@ -162,7 +155,7 @@ protected:
         engine::Files::get().addSearchPath(dir.path());
         for (const auto& [name, colour] :
              {std::pair{"red.png", kRed}, {"blue.png", kBlue}, {"green.png", kGreen}})
-            ASSERT_TRUE(solid(colour, 4, 4).save(dir / name, engine::ImageFormat::Png));
+            ASSERT_TRUE(solidImage(colour, 4, 4).save(dir / name, engine::ImageFormat::Png));
     }
     void TearDown() override {
         GlTest::TearDown();
@@ -225,7 +218,8 @@ TEST_F(AtlasCacheTest, DownloadedIconsArrivingOneByOneDrawInOneCall) {
     std::vector<std::shared_ptr<Texture>> icons;
     for (int i = 0; i < kIcons; ++i) {
         const auto shade = static_cast<uint8_t>(i * 16);
-        const std::vector<uint8_t> png = solid({shade, 100, 200, 255}, 8, 8).encode(engine::ImageFormat::Png);
+        const std::vector<uint8_t> png =
+            solidImage({shade, 100, 200, 255}, 8, 8).encode(engine::ImageFormat::Png);
         icons.push_back(cache.addImage("https://example.com/icon" + std::to_string(i), png));
         ASSERT_NE(icons.back(), nullptr);
         renderer->beginFrame();

@@ -21,14 +21,6 @@ constexpr int kQuarters[][2] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
 // A picture of this side is twice a frame's budget for first uploads.
 constexpr int kBeyondBudget = 1024;
 
-std::shared_ptr<Texture> solid(Rgba c, int side) {
-    std::vector<uint8_t> p;
-    p.reserve(static_cast<size_t>(side) * side * 4);
-    for (int i = 0; i < side * side; ++i)
-        p.insert(p.end(), c.begin(), c.end());
-    return std::make_shared<Texture>(Image(side, side, std::move(p)));
-}
-
 class WholeGroupTest : public GlTest {
 protected:
     void drawQuarter(const Texture& texture, int quarter) {
@@ -71,8 +63,8 @@ TEST_F(WholeGroupTest, AGroupShowsOnlyOnceAllItsPicturesAreIn) {
         renderer->setViewport(kSize, kSize);
         std::vector<std::shared_ptr<Texture>> pictures;
         for (size_t i = 0; i < c.sides.size(); ++i)
-            pictures.push_back(solid(kColours[i], c.sides[i]));
-        const auto outside = solid(kOutside, kBeyondBudget);
+            pictures.push_back(solidTexture(kColours[i], c.sides[i], c.sides[i]));
+        const auto outside = solidTexture(kOutside, kBeyondBudget, kBeyondBudget);
         for (int frame = 1; frame <= c.framesToShow; ++frame) {
             renderer->beginFrame();
             drawQuarter(*outside, 3);
@@ -104,7 +96,7 @@ TEST_F(WholeGroupTest, APictureThatDoesNotDecodeDoesNotHoldItsGroupBack) {
     auto cut = TextureCache::get().addImage("cut.png", png);
     ASSERT_NE(cut, nullptr);
     engine::PictureLoader::get().finishAll();
-    const auto red = solid(kColours[0], 16);
+    const auto red = solidTexture(kColours[0], 16, 16);
     renderer->beginFrame();
     renderer->beginWhole();
     drawQuarter(*red, 0);
@@ -118,8 +110,9 @@ TEST_F(WholeGroupTest, APictureThatDoesNotDecodeDoesNotHoldItsGroupBack) {
 // A group already on the screen that gains pictures beyond the budget is drawn at once, all of
 // it: a pop-up that vanished for a few frames would flash what lies under it.
 TEST_F(WholeGroupTest, AGroupOnTheScreenDoesNotVanishWhenItGainsPictures) {
-    const auto first = solid(kColours[0], 16);
-    const auto later = solid(kColours[1], kBeyondBudget), last = solid(kColours[2], kBeyondBudget);
+    const auto first = solidTexture(kColours[0], 16, 16);
+    const auto later = solidTexture(kColours[1], kBeyondBudget, kBeyondBudget),
+               last = solidTexture(kColours[2], kBeyondBudget, kBeyondBudget);
     bool drawn = false;
     for (int frame = 1; frame <= 2; ++frame) {
         renderer->beginFrame();
@@ -141,7 +134,8 @@ TEST_F(WholeGroupTest, AGroupOnTheScreenDoesNotVanishWhenItGainsPictures) {
 // Pictures asked for ahead go in at the start of the frames that follow, as the budget allows,
 // so the group that shows them later has nothing left to write.
 TEST_F(WholeGroupTest, PicturesAskedForAheadGoInWithinTheBudget) {
-    const auto a = solid(kColours[0], kBeyondBudget), b = solid(kColours[1], kBeyondBudget);
+    const auto a = solidTexture(kColours[0], kBeyondBudget, kBeyondBudget),
+               b = solidTexture(kColours[1], kBeyondBudget, kBeyondBudget);
     renderer->uploadAhead(a);
     renderer->uploadAhead(b);
     // Each takes the budget of two frames: the one it goes in and the next.
