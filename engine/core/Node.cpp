@@ -122,6 +122,13 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
+float Node::worldOpacity() const {
+    float opacity = 1;
+    for (const Node* n = this; n; n = n->parent_)
+        opacity *= static_cast<float>(n->opacity_) / 255.0f;
+    return opacity;
+}
+
 Vec2 Node::convertToNodeSpace(Vec2 world) const {
     Affine t = nodeToWorldTransform();
     float det = t.a * t.d - t.b * t.c;

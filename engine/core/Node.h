@@ -67,6 +67,8 @@ public:
     void setVisible(bool v) { visible_ = v; }
     // 0 to 255; a node's drawn opacity is its own times its parent's.
     int opacity() const { return opacity_; }
+    // Its opacity as drawn, its own times its parents', 0 to 1.
+    float worldOpacity() const;
     void setOpacity(int o) { opacity_ = std::clamp(o, 0, 255); }
     Color3B color() const { return color_; }
     void setColor(Color3B c) { color_ = c; }

@@ -44,20 +44,23 @@ BlendFunc Sprite::blendFunc() const {
 }
 
 void Sprite::draw(Renderer& renderer, const Affine& world, float opacity) {
+    if (const std::optional<Quad> q = quad(world, opacity))
+        renderer.submitQuad(globalZOrder(), *texture_, *q, blendFunc(), mask_);
+}
+
+std::optional<Quad> Sprite::quad(const Affine& world, float opacity) const {
     if (!texture_ || texture_->empty() || rect_.size.width <= 0 || rect_.size.height <= 0)
-        return;
-    const BlendFunc blend = blendFunc();
-    const Rect part = shownPart(blend);
+        return std::nullopt;
+    const Rect part = shownPart(blendFunc());
     if (part.size.width <= 0 || part.size.height <= 0)
-        return;
+        return std::nullopt;
     const Size s = contentSize();
-    Quad quad = Quad::make(world,
-                           {part.minX() * s.width, part.minY() * s.height, part.size.width * s.width,
-                            part.size.height * s.height},
-                           textureCoordinate({part.minX(), part.minY()}),
-                           textureCoordinate({part.maxX(), part.maxY()}),
-                           vertexColor(color(), opacity, texture_->premultipliedAlpha()));
-    renderer.submitQuad(globalZOrder(), *texture_, quad, blend, mask_);
+    return Quad::make(world,
+                      {part.minX() * s.width, part.minY() * s.height, part.size.width * s.width,
+                       part.size.height * s.height},
+                      textureCoordinate({part.minX(), part.minY()}),
+                      textureCoordinate({part.maxX(), part.maxY()}),
+                      vertexColor(color(), opacity, texture_->premultipliedAlpha()));
 }
 
 Rect Sprite::shownPart(BlendFunc blend) const {

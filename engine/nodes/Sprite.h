@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Vertex.h"
 
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     void setFlippedY(bool on) { flipY_ = on; }
 
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
+    // The quad draw() hands the renderer at that transform and opacity; none when nothing would
+    // show.
+    std::optional<Quad> quad(const Affine& world, float opacity) const;
 
     // The part of the content to draw, as fractions of it from its bottom-left corner: all of it,
     // less the picture's wholly transparent margins where the blend leaves the destination under

@@ -33,6 +33,7 @@ RenderTarget::RenderTarget(int widthPx, int heightPx) {
 }
 
 bool RenderTarget::makeFramebuffer(int widthPx, int heightPx) {
+    copy_ = Image();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     generation_ = glContextGeneration();
@@ -92,6 +93,7 @@ void RenderTarget::begin() {
         return;
     }
     begun_ = true;
+    copy_ = Image();
     renderer->pushPass(this, framebuffer_, width_, height_,
                        {static_cast<float>(width_), static_cast<float>(height_)});
 }
@@ -108,6 +110,7 @@ void RenderTarget::end() {
 void RenderTarget::clear(Color4F color) {
     if (!restored())
         return;
+    copy_ = Image();
     Renderer* renderer = Renderer::active();
     // Begun, the clear waits for the list to be drawn: a cover drawn over it makes it needless.
     if (begun_ && renderer && renderer->clearPass(this, color))
@@ -138,10 +141,33 @@ void RenderTarget::visit(Node& node) {
     float parentOpacity = 1;
     if (Node* parent = node.parent()) {
         parentWorld = toTarget * parent->nodeToWorldTransform();
-        for (Node* p = parent; p; p = p->parent())
-            parentOpacity *= static_cast<float>(p->opacity()) / 255.0f;
+        parentOpacity = parent->worldOpacity();
     }
     node.visit(*renderer, parentWorld, parentOpacity);
+}
+
+void RenderTarget::erase(const Texture& stamp, const Quad& quad) {
+    if (begun_ || !restored())
+        return;
+    const AlphaPicture& alpha = stamp.alphaPicture();
+    if (alpha.empty())
+        return;
+    if (copy_.empty())
+        copy_ = Renderer::readFramebufferAsStored(framebuffer_, width_, height_);
+    Quad local = quad;
+    for (Vertex& v : local.v) {
+        v.x -= viewOrigin_.x;
+        v.y -= viewOrigin_.y;
+    }
+    const RowBand band = cutAlpha(copy_, alpha, local);
+    if (band.empty())
+        return;
+    // Whole rows are one run of the copy: GLES 2 has no row length to upload a part of each.
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    glBindTexture(GL_TEXTURE_2D, texture_->glName());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, band.first, width_, band.count, GL_RGBA, GL_UNSIGNED_BYTE,
+                    copy_.pixels().data() + rowBytes * static_cast<size_t>(band.first));
 }
 
 Image RenderTarget::readPixels() {

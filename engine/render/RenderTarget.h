@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Vertex.h"
 
 #include <memory>
 #include <string>
@@ -44,6 +45,13 @@ public:
     using Node::visit;
     void visit(Node& node);
 
+    // Cuts `stamp`'s alpha out of the target where `quad` (in world points, as a sprite's own)
+    // lies, as drawing it with kBlendErase and kMaskAlphaOnly would (cutAlpha), but on the CPU:
+    // into a copy of the pixels read back once after the GL last drew here, and then only the rows
+    // it changed go to the GL. The GL draws nothing into the target for it, so a finger that rubs
+    // every frame costs no list of the GL's and no wait for one. Ignored while begun.
+    void erase(const Texture& stamp, const Quad& quad);
+
     // A target smaller than the screen holds the part of the world from this point up and right
     // (the origin by default), so it need only be as large as what is drawn into it.
     void setViewOrigin(Vec2 world) { viewOrigin_ = world; }
@@ -69,6 +77,8 @@ private:
     std::shared_ptr<Texture> texture_;
     bool begun_ = false;
     Vec2 viewOrigin_;
+    // What erase() works on, rows from the bottom; dropped whenever the GL draws into the target.
+    Image copy_;
 };
 
 } // namespace engine

@@ -135,6 +135,8 @@ public:
     Image readScreen() const;
     // RGBA of a framebuffer's bottom-left w x h pixels, rows from the top; the binding is kept.
     static Image readFramebuffer(unsigned framebuffer, int width, int height, int x = 0, int y = 0);
+    // The same with the rows as the GL keeps them, from the bottom.
+    static Image readFramebufferAsStored(unsigned framebuffer, int width, int height, int x = 0, int y = 0);
 
     // A batch draws with 16-bit indices.
     static constexpr uint32_t kMaxBatchVertices = 65536;

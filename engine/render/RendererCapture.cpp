@@ -17,7 +17,7 @@ void Renderer::captureScreen(const std::string& filename, CaptureCallback done) 
     captures_.push_back({filename, std::move(done)});
 }
 
-Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int x, int y) {
+Image Renderer::readFramebufferAsStored(unsigned framebuffer, int width, int height, int x, int y) {
     if (width <= 0 || height <= 0)
         return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
@@ -27,12 +27,18 @@ Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    // GL counts rows from the bottom, pictures from the top.
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
-                         pixels.begin() + (height - 1 - y) * row);
     return Image(width, height, std::move(pixels));
+}
+
+Image Renderer::readFramebuffer(unsigned framebuffer, int width, int height, int x, int y) {
+    Image image = readFramebufferAsStored(framebuffer, width, height, x, y);
+    // GL counts rows from the bottom, pictures from the top.
+    std::vector<uint8_t>& pixels = image.pixels();
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int r = 0; r < height / 2; ++r)
+        std::swap_ranges(pixels.begin() + r * row, pixels.begin() + (r + 1) * row,
+                         pixels.begin() + (height - 1 - r) * row);
+    return image;
 }
 
 Image Renderer::readScreen() const {

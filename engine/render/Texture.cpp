@@ -137,7 +137,26 @@ void Texture::replace(Image image) {
     // part each time would cost more than what it saves.
     visible_ = {0, 0, width_, height_};
     rows_.reset();
+    alpha_ = {};
+    alphaTaken_ = false;
     pending_ = std::move(image);
+}
+
+const AlphaPicture& Texture::alphaPicture() const {
+    if (alphaTaken_ || fromBottom_ || empty())
+        return alpha_;
+    alphaTaken_ = true;
+    settle();
+    if (!pending_.empty()) {
+        alpha_ = AlphaPicture::of(pending_);
+    } else if (!kept_.empty()) {
+        alpha_ = AlphaPicture::of(kept_);
+    } else if (source_) {
+        Image again = source_();
+        if (again.width() == width_ && again.height() == height_)
+            alpha_ = AlphaPicture::of(again);
+    }
+    return alpha_;
 }
 
 bool Texture::uploaded() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/AlphaCut.h"
 #include "engine/render/Image.h"
 #include "engine/render/PictureLoader.h"
 #include "engine/render/TextureAtlas.h"
@@ -81,6 +82,11 @@ public:
     // Another size is refused with a log line.
     void replace(Image image);
 
+    // The picture's alpha, for a stamp that cuts holes on the CPU (RenderTarget::erase): taken once, at
+    // the first call (waiting for the decode, or decoding the file again once the pixels went to
+    // the GL) and kept. Empty for what the GL draws into and for pixels that never came.
+    const AlphaPicture& alphaPicture() const;
+
     // The GL texture name, uploading the picture the first time, after replace() and after a
     // lost context. 0 for an empty texture.
     unsigned glName() const;
@@ -127,6 +133,8 @@ private:
     mutable std::shared_ptr<PendingPicture> decoding_;
     mutable Image pending_;
     mutable Image kept_;
+    mutable AlphaPicture alpha_;
+    mutable bool alphaTaken_ = false;
     Source source_;
     mutable unsigned name_ = 0;
     mutable unsigned generation_ = 0;

@@ -1,21 +1,17 @@
 #include "game/cooking/StampEraser.h"
 
 #include "engine/nodes/Sprite.h"
-#include "engine/render/BlendFunc.h"
 #include "engine/render/RenderTarget.h"
 
 using namespace engine;
 
 void StampEraser::prepare(Sprite& stamp) {
-    stamp.setBlendFunc(kBlendErase);
-    stamp.setColorMask(kMaskAlphaOnly);
     stamp.setVisible(false);
+    if (stamp.texture())
+        stamp.texture()->alphaPicture();
 }
 
-void StampEraser::erase(RenderTarget& target, Sprite& stamp) {
-    stamp.setVisible(true);
-    target.begin();
-    target.visit(stamp);
-    target.end();
-    stamp.setVisible(false);
+void StampEraser::erase(RenderTarget& target, const Sprite& stamp) {
+    if (const std::optional<Quad> quad = stamp.quad(stamp.nodeToWorldTransform(), stamp.worldOpacity()))
+        target.erase(*stamp.texture(), *quad);
 }

@@ -7,12 +7,14 @@ class Sprite;
 
 // One erase of a render target by a stamp: wherever the stamp's picture is opaque the target's
 // alpha drops, so what lies beneath it shows through (rubbing an icing in, a bite out of the
-// photograph). Each erase draws the stamp's own quad into the target and nothing else, so a
-// finger that moves costs the stamp's pixels a move, never a copy of the target.
+// photograph). The stamp's alpha is cut out of the target's pixels on the CPU and only the rows
+// it touched are uploaded (RenderTarget::erase), so a finger that moves every frame costs the
+// stamp's pixels, never a copy of the target nor a GL pass into it.
 struct StampEraser {
-    // Gives the stamp the erasing blend and the alpha-only colour mask, and hides it: it is never
-    // drawn on the screen (nobody would see it there, and it would cost a draw every frame).
+    // Hides the stamp, which is never drawn on the screen (nobody would see it there, and it
+    // would cost a draw every frame), and takes its alpha now, while the step is built, rather
+    // than at the first move.
     static void prepare(engine::Sprite& stamp);
-    // Cuts the stamp, where it stands in its own tree, out of `target` at once, hidden or not.
-    static void erase(engine::RenderTarget& target, engine::Sprite& stamp);
+    // Cuts the stamp, where it stands in its own tree, out of `target` at once.
+    static void erase(engine::RenderTarget& target, const engine::Sprite& stamp);
 };

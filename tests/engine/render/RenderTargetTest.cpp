@@ -4,6 +4,9 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/system/Log.h"
 
+#include <algorithm>
+#include <cmath>
+
 using engine::Color4F;
 using engine::Image;
 using engine::ImageFormat;
@@ -196,6 +199,92 @@ TEST_F(RenderTargetTest, EachFrameShowsTheErasesMadeBeforeItIsDrawn) {
             }
         }
     }
+}
+
+// A soft round stamp, stronger on its left, so that filtering, flips and turns all show.
+std::shared_ptr<engine::Texture> softStamp() {
+    constexpr int kStamp = 20;
+    std::vector<uint8_t> rgba(kStamp * kStamp * 4, 255);
+    for (int y = 0; y < kStamp; ++y)
+        for (int x = 0; x < kStamp; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - kStamp / 2.0f,
+                        dy = static_cast<float>(y) + 0.5f - kStamp / 2.0f;
+            const float fall = std::clamp(1 - std::sqrt(dx * dx + dy * dy) / (kStamp / 2.0f), 0.0f, 1.0f);
+            const float side = x < kStamp / 2 ? 1.0f : 0.6f;
+            rgba[(y * kStamp + x) * 4 + 3] = static_cast<uint8_t>(255 * fall * side);
+        }
+    return std::make_shared<engine::Texture>(Image(kStamp, kStamp, std::move(rgba)));
+}
+
+// The finger's erase runs on the CPU: every pixel must come out as the GL's own erase of the
+// same quad leaves it, or the rubbed icing would show seams and halos the GL never drew.
+TEST_F(RenderTargetTest, ACpuEraseLeavesWhatTheGlsErasingBlendLeaves) {
+    constexpr float kTurn = 0.5235988f; // 30 degrees
+    const float cosT = std::cos(kTurn), sinT = std::sin(kTurn);
+    struct Case {
+        const char* name;
+        engine::Affine where;
+        float opacity = 1;
+        engine::Vec2 uv0{0, 1}, uv1{1, 0};
+    } cases[] = {
+        {"on whole pixels", {1, 0, 0, 1, 20, 22}},
+        {"between pixels", {1, 0, 0, 1, 10.3f, 20.7f}},
+        {"magnified", {1.7f, 0, 0, 1.7f, 14.4f, 9.6f}},
+        {"shrunk", {0.6f, 0, 0, 0.6f, 30.2f, 31.9f}},
+        {"turned", {1.3f * cosT, 1.3f * sinT, -1.3f * sinT, 1.3f * cosT, 30, 12}},
+        {"half opacity", {1, 0, 0, 1, 25.5f, 25.5f}, 0.5f},
+        {"flipped", {1, 0, 0, 1, 22.2f, 18.1f}, 1, {1, 0}, {0, 1}},
+        {"over the corner", {1.5f, 0, 0, 1.5f, -9.7f, 50.3f}},
+    };
+    auto stamp = softStamp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quad quad = Quad::make(c.where, {0, 0, 20, 20}, c.uv0, c.uv1, vertexColor({}, c.opacity, true));
+        auto byGl = RenderTarget::create(kSize, kSize), byCpu = RenderTarget::create(kSize, kSize);
+        ASSERT_TRUE(byGl->valid() && byCpu->valid());
+        for (RenderTarget* t : {byGl.get(), byCpu.get()})
+            t->clear({1, 0.5f, 0, 1});
+        byGl->begin();
+        renderer->submitQuad(0, *stamp, quad, engine::kBlendErase, engine::kMaskAlphaOnly);
+        byGl->end();
+        // Twice, to see the second cut start from the first.
+        for (int i = 0; i < 2; ++i)
+            byCpu->erase(*stamp, quad);
+        byGl->begin();
+        renderer->submitQuad(0, *stamp, quad, engine::kBlendErase, engine::kMaskAlphaOnly);
+        byGl->end();
+
+        const Image gl = byGl->readPixels(), cpu = byCpu->readPixels();
+        int worst = 0, cut = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Rgba a = gl.pixel(x, y), b = cpu.pixel(x, y);
+                ASSERT_TRUE(near(b, {a[0], a[1], a[2], b[3]}, 0)) << "colour moved at " << x << ", " << y;
+                worst = std::max(worst, std::abs(a[3] - b[3]));
+                cut += a[3] < 250;
+            }
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(cut, 20) << "the case must cut a real hole";
+    }
+}
+
+// The copy the CPU cuts comes from the GL: whatever the GL drew since the last erase must
+// survive the next one, though that one uploads whole rows.
+TEST_F(RenderTargetTest, AnEraseKeepsWhatTheGlDrewSinceTheLastOne) {
+    auto target = RenderTarget::create(kSize, kSize);
+    ASSERT_TRUE(target->valid());
+    target->clear({1, 0, 0, 1});
+    auto stamp = solidTexture({255, 255, 255, 255}, 4, 4);
+    target->erase(*stamp, rect(4, 4, 4, 4));
+    target->begin();
+    renderer->submitQuad(0, white(), rect(0, 0, kSize, kSize, {0, 0, 255}));
+    target->end();
+    target->erase(*stamp, rect(40, 4, 4, 4));
+
+    const Image pixels = target->readPixels();
+    EXPECT_TRUE(near(at(pixels, 20, 5), {0, 0, 255, 255})) << "the rows the second erase uploads";
+    EXPECT_TRUE(near(at(pixels, 5, 5), {0, 0, 255, 255})) << "the GL drew over the first hole";
+    EXPECT_EQ(at(pixels, 41, 5)[3], 0);
 }
 
 TEST_F(RenderTargetTest, SavesPngWithAlphaAndJpegWithout) {

@@ -51,17 +51,32 @@ TEST_F(StampEraserTest, CutsTheStampsOpaquePixelsOutOfTheAlphaAndKeepsTheColour)
     EXPECT_FALSE(stamp->isVisible()) << "a stamp is never drawn on the screen";
 }
 
-TEST_F(StampEraserTest, HolesAddUpAsTheStampMovesAndEachEraseDrawsOneQuad) {
+TEST_F(StampEraserTest, HolesAddUpAsTheStampMovesAndNoneIsAGlDraw) {
     auto stamp = halfStamp();
     Renderer& renderer = *Renderer::active();
     for (int x : {14, 34, 54}) {
         const int before = renderer.quads();
         stamp->setPosition(static_cast<float>(x), 40);
         StampEraser::erase(*target, *stamp);
-        EXPECT_EQ(renderer.quads() - before, 1) << "one stamp, one quad: no copy of the target";
+        EXPECT_EQ(renderer.quads(), before) << "cut on the CPU: no list of the GL's for the target";
     }
     for (int x : {8, 28, 48})
         EXPECT_EQ(at(x, 40)[3], 0) << "hole at x " << x;
+}
+
+TEST_F(StampEraserTest, AStampInAParentCutsWhereAndAsStronglyAsItWouldShow) {
+    auto parent = std::make_shared<Node>();
+    parent->setPosition(10, 10);
+    parent->setScale(2);
+    parent->setOpacity(128);
+    Sprite* stamp = parent->addChild(halfStamp());
+    stamp->setPosition(10, 10);
+    StampEraser::erase(*target, *stamp);
+
+    // At (30, 30), 32 wide: its opaque half is x 14..29, at half strength.
+    EXPECT_NEAR(at(18, 30)[3], 127, 2);
+    EXPECT_EQ(at(34, 30)[3], 255);
+    EXPECT_EQ(at(18, 10)[3], 255) << "below the stamp's scaled box";
 }
 
 } // namespace
