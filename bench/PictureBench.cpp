@@ -227,6 +227,9 @@ ArrivalCost timeIconArrivals() {
                 cpu.push_back(t.cpuMs);
                 if (Renderer::active() && Renderer::active()->wholeLeftOut() > 0)
                     ++cost.framesHeld;
+            } else if (list->panel) {
+                cost.feedMs = t.wallMs;
+                cost.feedCpuMs = t.cpuMs;
             }
             fed = fed || list->panel;
         }
@@ -287,10 +290,12 @@ void printArrivals(const ArrivalCost& a) {
         "\nThe more-games list over the title while the promotion service sends its %d icons: %d frames,\n"
         "worst %.2f ms, median %.2f ms, against a normal frame of %.2f ms (worst %.2f x normal);\n"
         "main thread CPU: worst %.2f ms against a normal %.2f ms (%.2f x); the list waited %d frames for\n"
-        "its pictures' uploads; wall, GL done, load average %.2f %.2f %.2f\n",
+        "its pictures' uploads; the frame before them that took the feed and built the list: %.2f ms\n"
+        "(%.2f x normal), main thread CPU %.2f ms (%.2f x); wall, GL done, load average %.2f %.2f %.2f\n",
         a.icons, a.frames, a.worstMs, a.medianMs, a.normalMs, a.worstMs / std::max(a.normalMs, 1e-3),
-        a.worstCpuMs, a.normalCpuMs, a.worstCpuMs / std::max(a.normalCpuMs, 1e-3), a.framesHeld, load[0],
-        load[1], load[2]);
+        a.worstCpuMs, a.normalCpuMs, a.worstCpuMs / std::max(a.normalCpuMs, 1e-3), a.framesHeld, a.feedMs,
+        a.feedMs / std::max(a.normalMs, 1e-3), a.feedCpuMs, a.feedCpuMs / std::max(a.normalCpuMs, 1e-3),
+        load[0], load[1], load[2]);
 }
 
 } // namespace picture_bench

@@ -58,6 +58,9 @@ struct ArrivalCost {
     double normalCpuMs = 0;
     // Frames the list was left out of while its pictures' uploads were spread over frames.
     int framesHeld = 0;
+    // The frame that took the feed and built the list, before any icon came.
+    double feedMs = 0;
+    double feedCpuMs = 0;
 };
 
 // On the title screen with drawing on and a connection: the promotion service runs on a thread
