@@ -16,10 +16,6 @@ using engine::vertexColor;
 
 namespace {
 
-Quad rect(float x, float y, float w, float h, float opacity = 1) {
-    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor({255, 255, 255}, opacity, true));
-}
-
 // The whole 64 x 64 screen turned by `degrees` about its centre, and grown so that it still
 // covers every pixel.
 Quad turned(float degrees) {
@@ -66,7 +62,7 @@ TEST_F(CoverTest, OnlyAnOpaqueUprightUnclippedFullCoverHidesWhatIsBelow) {
          {{red.get(), rect(0, 0, 64, 64)}, {blue.get(), rect(0, 0, 64, 64), 2}},
          1,
          kBlue},
-        {"a faded cover does not", {{blue.get(), rect(0, 0, 64, 64, 0.5f)}}, 2, {128, 0, 127, 255}},
+        {"a faded cover does not", {{blue.get(), rect(0, 0, 64, 64, {}, 0.5f)}}, 2, {128, 0, 127, 255}},
         {"a clipped cover does not",
          {{blue.get(), rect(0, 0, 64, 64), 1, {}, Rect{16, 16, 48, 48}}},
          2,
@@ -187,10 +183,10 @@ TEST_F(CoverTest, CountsThePixelsEachDrawFillsOnItsTarget) {
     const std::vector<uint16_t> corners = {0, 1, 2};
     const auto before = renderer->fillStats();
     renderer->beginFrame();
-    renderer->submitQuad(0, *red, rect(8, 8, 16, 16));           // 256, opaque
-    renderer->submitQuad(0, *red, rect(56, 40, 16, 16));         // 8 x 16 on the screen
-    renderer->submitQuad(0, *blue, rect(0, 40, 16, 16, 0.5f));   // 256, blended
-    renderer->submitTriangles(0, *halfGreen, triangle, corners); // 32, blended
+    renderer->submitQuad(0, *red, rect(8, 8, 16, 16));             // 256, opaque
+    renderer->submitQuad(0, *red, rect(56, 40, 16, 16));           // 8 x 16 on the screen
+    renderer->submitQuad(0, *blue, rect(0, 40, 16, 16, {}, 0.5f)); // 256, blended
+    renderer->submitTriangles(0, *halfGreen, triangle, corners);   // 32, blended
     renderer->pushClip({30, 30, 8, 8});
     renderer->submitQuad(0, *halfGreen, rect(24, 24, 32, 32)); // 64 within the clip
     renderer->popClip();
@@ -231,7 +227,7 @@ TEST_F(CoverTest, AnOpaquePictureCountsAsItsBatchIsDrawn) {
         const auto before = renderer->fillStats();
         renderer->beginFrame();
         renderer->submitQuad(0, *red, rect(0, 0, 16, 16));
-        renderer->submitQuad(0, *c.beside, rect(32, 32, 16, 16, c.besideOpacity));
+        renderer->submitQuad(0, *c.beside, rect(32, 32, 16, 16, {}, c.besideOpacity));
         renderer->endFrame();
         const auto after = renderer->fillStats();
         EXPECT_EQ(renderer->drawCalls(), c.drawCalls) << c.name;

@@ -16,10 +16,6 @@ using engine::TextureCache;
 
 namespace {
 
-Quad rect(float x, float y, float w, float h) {
-    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, engine::vertexColor({255, 255, 255}, 1, true));
-}
-
 // Rows of two colours, so that a picture made again upside down or from the wrong bytes shows.
 Image stripes(engine::Color3B top, engine::Color3B bottom) {
     std::vector<uint8_t> rgba;

@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/Vertex.h"
 #include "engine/storage/Files.h"
 #include "platform/headless/HeadlessGl.h"
 #include "tests/support/TempDir.h"
@@ -65,6 +66,10 @@ inline engine::Image solidImage(Rgba c, int w, int h) {
     for (int i = 0; i < w * h; ++i)
         p.insert(p.end(), c.begin(), c.end());
     return engine::Image(w, h, std::move(p));
+}
+// A quad of a whole picture at (x, y) in screen points, w x h, the right way up, premultiplied.
+inline engine::Quad rect(float x, float y, float w, float h, engine::Color3B tint = {}, float opacity = 1) {
+    return engine::Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, engine::vertexColor(tint, opacity, true));
 }
 inline std::shared_ptr<engine::Texture> solidTexture(Rgba c, int w = 1, int h = 1) {
     return std::make_shared<engine::Texture>(solidImage(c, w, h));

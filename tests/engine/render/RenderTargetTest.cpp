@@ -16,10 +16,6 @@ using engine::vertexColor;
 
 namespace {
 
-Quad rect(float x, float y, float w, float h, engine::Color3B tint = {}) {
-    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor(tint, 1, true));
-}
-
 // `y` from the bottom, as drawing counts; readPixels counts rows from the top.
 Rgba at(const Image& image, int x, int y) {
     return image.pixel(x, image.height() - 1 - y);

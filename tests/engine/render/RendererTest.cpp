@@ -13,10 +13,6 @@ using engine::vertexColor;
 
 namespace {
 
-Quad rect(float x, float y, float w, float h, engine::Color3B tint = {}, float opacity = 1) {
-    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, vertexColor(tint, opacity, true));
-}
-
 class RendererTest : public GlTest {
 protected:
     std::shared_ptr<Texture> a = solidTexture({255, 0, 0, 255});

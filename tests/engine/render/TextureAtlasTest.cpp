@@ -24,10 +24,6 @@ std::shared_ptr<Texture> picture(Rgba c, int w = 4, int h = 4) {
     return solidTexture(c, w, h);
 }
 
-Quad rect(float x, float y, float w, float h) {
-    return Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, engine::vertexColor({255, 255, 255}, 1, true));
-}
-
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
