@@ -18,7 +18,8 @@ inline constexpr BlendFunc kBlendStraight{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 // The source replaces the destination; the renderer draws this with blending off. What an opaque
 // picture drawn fully opaque with either of the two above comes to.
 inline constexpr BlendFunc kBlendNone{GL_ONE, GL_ZERO};
-// Drawing takes away the destination's coverage where the source is opaque: rubbing, bites.
+// Drawing takes away the destination's coverage where the source is opaque. RenderTarget::erase
+// does the same on the CPU for a stamp that moves every frame (rubbing, bites).
 inline constexpr BlendFunc kBlendErase{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
 
 // A source of all zeros (a wholly transparent premultiplied pixel, whatever its tint) leaves the
