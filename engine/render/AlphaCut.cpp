@@ -104,6 +104,8 @@ RowBand cutAlpha(Image& pixels, const AlphaPicture& stamp, const Quad& quad) {
             lastChanged = y;
         }
     }
+    if (lastChanged < 0)
+        return {};
     return {firstChanged, lastChanged - firstChanged + 1};
 }
 
