@@ -20,8 +20,8 @@ public:
     bool empty() const { return texels_.empty(); }
     int width() const { return width_; }
     int height() const { return height_; }
-    // (x, y) from the top-left, -1 to the width or height: the border repeats the edge.
-    uint8_t at(int x, int y) const { return texels_[static_cast<size_t>(y + 1) * stride() + x + 1]; }
+    // Rows of stride() texels from the top, the border's row first and each row's border texel
+    // first: the picture's texel (x, y) is at (y + 1) * stride() + x + 1.
     int stride() const { return width_ + 2; }
     const uint8_t* texels() const { return texels_.data(); }
 

@@ -82,9 +82,9 @@ public:
     // Another size is refused with a log line.
     void replace(Image image);
 
-    // The picture's alpha, for a stamp that cuts holes on the CPU (RenderTarget::erase): taken once, at
-    // the first call (waiting for the decode, or decoding the file again once the pixels went to
-    // the GL) and kept. Empty for what the GL draws into and for pixels that never came.
+    // The picture's alpha, for a stamp that cuts holes on the CPU (RenderTarget::erase): taken
+    // once, at the first call (waiting for the decode, or decoding the file again once the pixels
+    // went to the GL), and kept. Empty for what the GL draws into and for pixels that never came.
     const AlphaPicture& alphaPicture() const;
 
     // The GL texture name, uploading the picture the first time, after replace() and after a
