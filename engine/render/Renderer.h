@@ -147,10 +147,9 @@ public:
     // built, then cut in two. On such a GL the renderer waits itself where nothing of the screen
     // is queued, so the screen's list starts where the target's was and is drawn whole: before the
     // first write into a render target after the screen's list, and before the screen's next list.
-    // The writes between (several erases of one frame) go into one list of the GL's, sent off as
-    // the frame begins to be drawn while the scene is walked.
+    // The writes between (a scroll view's clip and a snapshot in one frame) go into one list of
+    // the GL's, sent off as the frame begins to be drawn while the scene is walked.
     static bool waitsForTargets(std::string_view glRenderer);
-    bool waitsForTargets() const { return waitsForTargets_; }
 
 private:
     friend class RenderTarget;
@@ -172,6 +171,8 @@ private:
         uint32_t clip;
         uint32_t firstVertex, vertexCount;
         uint32_t firstIndex, indexCount;
+
+        bool blended() const { return !unblended && blend != kBlendNone; }
     };
     // A scissor box in pixels of its pass.
     struct ClipBox {
@@ -241,7 +242,7 @@ private:
     bool clearPass(const void* owner, Color4F color);
     Pass* openPass(const void* owner);
     static uint32_t openClip(const Pass& pass);
-    // Around every write into a render target: see waitsForTargets().
+    // Around every write into a render target: see waitsForTargets(std::string_view).
     void beforeTargetWrite();
     // At the start of a frame: the pictures asked for ahead that the budget allows.
     void writeAhead();

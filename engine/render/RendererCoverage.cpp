@@ -12,7 +12,7 @@ uint32_t Renderer::topmostCover(const Pass& pass) const {
     for (size_t i = pass.commands.size(); i-- > 0;) {
         const Command& c = pass.commands[i];
         // A picture whose pixels never came draws nothing and so hides nothing.
-        if (!(c.unblended || c.blend == kBlendNone) || c.mask != ColorMask{} || !c.texture->glName())
+        if (c.blended() || c.mask != ColorMask{} || !c.texture->glName())
             continue;
         if (c.clip) {
             const ClipBox& box = pass.clips[c.clip - 1];
