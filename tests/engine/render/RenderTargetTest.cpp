@@ -148,9 +148,10 @@ TEST_F(RenderTargetTest, NestedTargetsKeepTheirOwnCommands) {
     EXPECT_TRUE(near(at(i, 12, 12), {0, 0, 0, 255}));
 }
 
-// Rubbing: each frame erases a new strip of a target that the same frame shows. Wherever the
-// erase is made (during input, before the frame; within the frame's walk; twice in one frame),
-// the frame shows it at once, and every strip of the frames before stays erased.
+// Rubbing: each frame erases a new strip of a target that the same frame shows. However the erase
+// is made (a GL pass into the target, or cut on the CPU as the game's stamps are) and wherever
+// (during input, before the frame; within the frame's walk; twice in one frame), the frame shows
+// it at once, and every strip of the frames before stays erased.
 TEST_F(RenderTargetTest, EachFrameShowsTheErasesMadeBeforeItIsDrawn) {
     constexpr int kFrames = 4, kStrip = 16;
     enum class When { BeforeTheFrame, WithinTheFrame, TwiceBeforeTheFrame };
@@ -160,41 +161,45 @@ TEST_F(RenderTargetTest, EachFrameShowsTheErasesMadeBeforeItIsDrawn) {
     } cases[] = {{"before the frame", When::BeforeTheFrame},
                  {"within the frame", When::WithinTheFrame},
                  {"twice before the frame", When::TwiceBeforeTheFrame}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto target = RenderTarget::create(kSize, kSize);
-        ASSERT_NE(target, nullptr);
-        target->setPosition(kSize / 2, kSize / 2);
-        target->clear({1, 0, 0, 1});
-        auto erase = [&](int x0, int width) {
-            target->begin();
-            renderer->submitQuad(0, white(),
-                                 rect(static_cast<float>(x0), 0, static_cast<float>(width), kSize),
-                                 engine::kBlendErase, engine::kMaskAlphaOnly);
-            target->end();
-        };
-        for (int frame = 0; frame < kFrames; ++frame) {
-            const int strip = frame * kStrip;
-            if (c.when == When::BeforeTheFrame)
-                erase(strip, kStrip);
-            if (c.when == When::TwiceBeforeTheFrame) {
-                erase(strip, kStrip / 2);
-                erase(strip + kStrip / 2, kStrip / 2);
-            }
-            renderer->beginFrame();
-            renderer->submitQuad(0, white(), rect(0, 0, kSize, kSize, {0, 255, 0}));
-            if (c.when == When::WithinTheFrame)
-                erase(strip, kStrip);
-            target->visit(*renderer, {}, 1);
-            renderer->endFrame();
-            for (int s = 0; s < kFrames; ++s) {
-                const Rgba expected = s <= frame ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
-                for (int x : {s * kStrip + 2, s * kStrip + kStrip - 3})
-                    EXPECT_TRUE(near(screenPixel(x, kSize / 2), expected))
-                        << "frame " << frame << ", x " << x;
+    for (const bool onCpu : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(onCpu ? "cut on the CPU, " : "a GL pass, ") + c.name);
+            auto target = RenderTarget::create(kSize, kSize);
+            ASSERT_NE(target, nullptr);
+            target->setPosition(kSize / 2, kSize / 2);
+            target->clear({1, 0, 0, 1});
+            auto erase = [&](int x0, int width) {
+                const Quad strip = rect(static_cast<float>(x0), 0, static_cast<float>(width), kSize);
+                if (onCpu) {
+                    target->erase(white(), strip);
+                    return;
+                }
+                target->begin();
+                renderer->submitQuad(0, white(), strip, engine::kBlendErase, engine::kMaskAlphaOnly);
+                target->end();
+            };
+            for (int frame = 0; frame < kFrames; ++frame) {
+                const int strip = frame * kStrip;
+                if (c.when == When::BeforeTheFrame)
+                    erase(strip, kStrip);
+                if (c.when == When::TwiceBeforeTheFrame) {
+                    erase(strip, kStrip / 2);
+                    erase(strip + kStrip / 2, kStrip / 2);
+                }
+                renderer->beginFrame();
+                renderer->submitQuad(0, white(), rect(0, 0, kSize, kSize, {0, 255, 0}));
+                if (c.when == When::WithinTheFrame)
+                    erase(strip, kStrip);
+                target->visit(*renderer, {}, 1);
+                renderer->endFrame();
+                for (int s = 0; s < kFrames; ++s) {
+                    const Rgba expected = s <= frame ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
+                    for (int x : {s * kStrip + 2, s * kStrip + kStrip - 3})
+                        EXPECT_TRUE(near(screenPixel(x, kSize / 2), expected))
+                            << "frame " << frame << ", x " << x;
+                }
             }
         }
-    }
 }
 
 // A soft round stamp, stronger on its left, so that filtering, flips and turns all show.
@@ -243,7 +248,8 @@ TEST_F(RenderTargetTest, ACpuEraseLeavesWhatTheGlsErasingBlendLeaves) {
         byGl->begin();
         renderer->submitQuad(0, *stamp, quad, engine::kBlendErase, engine::kMaskAlphaOnly);
         byGl->end();
-        // Twice, to see the second cut start from the first.
+        // Twice, to see the second cut start from the first; the GL's second erase comes after
+        // the CPU's uploads, so it also shows that they leave the GL's state as the renderer needs.
         for (int i = 0; i < 2; ++i)
             byCpu->erase(*stamp, quad);
         byGl->begin();
