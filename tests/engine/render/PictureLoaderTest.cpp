@@ -8,7 +8,6 @@
 using engine::Image;
 using engine::ImageFormat;
 using engine::PictureLoader;
-using engine::Quad;
 using engine::TextureCache;
 
 namespace {
@@ -39,8 +38,7 @@ protected:
     std::vector<std::shared_ptr<engine::PendingPicture>> ahead;
 
     void draw(const engine::Texture& texture, float x, float y, float w, float h) {
-        renderer->submitQuad(0, texture,
-                             Quad::make({}, {x, y, w, h}, {0, 1}, {1, 0}, engine::vertexColor({}, 1, true)));
+        renderer->submitQuad(0, texture, rect(x, y, w, h));
     }
 };
 

@@ -6,10 +6,8 @@
 using engine::BlendFunc;
 using engine::ColorMask;
 using engine::Image;
-using engine::Quad;
 using engine::Texture;
 using engine::Vertex;
-using engine::vertexColor;
 
 namespace {
 
@@ -119,15 +117,9 @@ TEST_F(RendererTest, ATextureTakesANewPictureOfItsSize) {
         return screenPixel(32, 32);
     };
     EXPECT_TRUE(near(draw(), {255, 0, 0, 255}));
-    auto picture = [](int side, Rgba c) {
-        std::vector<uint8_t> p;
-        for (int i = 0; i < side * side; ++i)
-            p.insert(p.end(), c.begin(), c.end());
-        return Image(side, side, std::move(p));
-    };
-    page->replace(picture(2, {0, 0, 255, 255}));
+    page->replace(solidImage({0, 0, 255, 255}, 2, 2));
     EXPECT_TRUE(near(draw(), {0, 0, 255, 255}));
-    page->replace(picture(4, {0, 255, 0, 255}));
+    page->replace(solidImage({0, 255, 0, 255}, 4, 4));
     EXPECT_TRUE(near(draw(), {0, 0, 255, 255})) << "another size is refused";
     EXPECT_EQ(page->width(), 2);
 }

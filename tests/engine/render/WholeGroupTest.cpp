@@ -5,10 +5,8 @@
 
 using engine::Image;
 using engine::ImageFormat;
-using engine::Quad;
 using engine::Texture;
 using engine::TextureCache;
-using engine::vertexColor;
 
 namespace {
 
@@ -26,9 +24,7 @@ protected:
     void drawQuarter(const Texture& texture, int quarter) {
         const auto x = static_cast<float>(kQuarters[quarter][0]),
                    y = static_cast<float>(kQuarters[quarter][1]);
-        renderer->submitQuad(
-            0, texture,
-            Quad::make({}, {x, y, 32, 32}, {0, 1}, {1, 0}, vertexColor({255, 255, 255}, 1, true)));
+        renderer->submitQuad(0, texture, rect(x, y, 32, 32));
     }
     Rgba quarterPixel(int quarter) const {
         return screenPixel(kQuarters[quarter][0] + 16, kQuarters[quarter][1] + 16);
