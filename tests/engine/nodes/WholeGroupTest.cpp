@@ -17,8 +17,6 @@ using engine::WholeGroup;
 
 namespace {
 
-// A picture of this side is twice a frame's budget for first uploads.
-constexpr int kBeyondBudget = 1024;
 constexpr float kShownSide = 16;
 
 class WholeGroupNodeTest : public testsupport::EngineTest {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,13 @@ inline platform::HeadlessGl* sharedGl() {
 }
 
 using Rgba = std::array<uint8_t, 4>;
+
+// Sides of square pictures whose first upload takes twice, and half, a frame's budget for the
+// pictures of whole groups.
+constexpr int kBeyondBudget = 1024, kHalfBudget = 512;
+constexpr std::ptrdiff_t kRgbaBytes = 4;
+static_assert(kBeyondBudget * kBeyondBudget * kRgbaBytes == 2 * engine::kWholeUploadBytesPerFrame);
+static_assert(2 * kHalfBudget * kHalfBudget * kRgbaBytes == engine::kWholeUploadBytesPerFrame);
 
 // A 64 x 64 screen cleared each test, a fresh renderer and a fresh writable folder.
 class GlTest : public ::testing::Test {

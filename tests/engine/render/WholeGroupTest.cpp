@@ -16,8 +16,6 @@ constexpr Rgba kBlack = {0, 0, 0, 255};
 constexpr Rgba kColours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
 constexpr Rgba kOutside = {255, 255, 0, 255};
 constexpr int kQuarters[][2] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
-// A picture of this side is twice a frame's budget for first uploads.
-constexpr int kBeyondBudget = 1024;
 
 class WholeGroupTest : public GlTest {
 protected:
@@ -50,7 +48,7 @@ TEST_F(WholeGroupTest, AGroupShowsOnlyOnceAllItsPicturesAreIn) {
          {kBeyondBudget, kBeyondBudget, kBeyondBudget},
          false,
          5},
-        {"two within the budget share a frame", {512, 512, 512}, false, 2},
+        {"two within the budget share a frame", {kHalfBudget, kHalfBudget, kHalfBudget}, false, 2},
         {"a group inside another waits as one", {16, kBeyondBudget, kBeyondBudget}, true, 3},
     };
     for (const GroupCase& c : cases) {
