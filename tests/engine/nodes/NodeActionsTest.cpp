@@ -146,11 +146,11 @@ protected:
         frames(20);
     }
 
-    static int differing(const Image& a, const Image& b) {
+    static int differing(const Image& a, const Image& b, int tolerance = 8) {
         int n = 0;
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x)
-                n += !near(a.pixel(x, y), b.pixel(x, y), 8);
+                n += !near(a.pixel(x, y), b.pixel(x, y), tolerance);
         return n;
     }
 
@@ -308,11 +308,7 @@ TEST_F(WavesTest, TilesOverNothingAreLeftOutAndNothingElse) {
         double left = 0, whole = 0;
         const Image withHoles = drawn(holes, left);
         const Image everything = drawn(faint, whole);
-        int apart = 0;
-        for (int y = 0; y < withHoles.height(); ++y)
-            for (int x = 0; x < withHoles.width(); ++x)
-                apart += !near(withHoles.pixel(x, y), everything.pixel(x, y), 2);
-        EXPECT_EQ(apart, 0) << c.name;
+        EXPECT_EQ(differing(withHoles, everything, 2), 0) << c.name;
         EXPECT_LT(left, whole * 0.85) << c.name << ": tiles over nothing are left out";
     }
 }
