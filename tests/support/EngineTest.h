@@ -68,7 +68,9 @@ private:
     std::vector<std::string> logLines_;
     std::vector<std::string> urls_;
     std::vector<Box> boxes_;
-    // A fresh writable folder for each test, gone with everything in it when the test ends.
+    // A fresh writable folder for each test, gone with everything in it when the test ends. Made
+    // in SetUp and gone in TearDown, not with the fixture: a test that tears down and sets up
+    // again (MonkeyTest's cases) starts from an empty folder.
     std::optional<TempDir> dir_;
     int sink_ = 0;
     engine::Vec2 finger_;
