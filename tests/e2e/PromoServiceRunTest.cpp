@@ -167,9 +167,7 @@ protected:
         const char* pack = std::getenv("DK_ASSETS");
         pack_ = pack && *pack ? pack : DK_PACK_DIR;
         // Links the game opens land here instead of in a browser.
-        fs::create_directories(dir_ / "bin");
-        std::ofstream(dir_ / "bin/xdg-open")
-            << "#!/bin/sh\necho \"$*\" >> '" << dir_.path() << "opened.txt'\n";
+        dir_.write("bin/xdg-open", "#!/bin/sh\necho \"$*\" >> '" + dir_ / "opened.txt" + "'\n");
         fs::permissions(dir_ / "bin/xdg-open", fs::perms::owner_all);
     }
 
@@ -184,7 +182,7 @@ protected:
 
     // The game, headless, for `seconds` of game time with the script; its exit status.
     int play(const char* seconds, const std::string& script, const std::string& shotName) {
-        std::ofstream(dir_ / "script.txt") << script;
+        dir_.write("script.txt", script);
         shot_ = dir_ / shotName;
         int out = ::open((dir_ / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const char* path = std::getenv("PATH");

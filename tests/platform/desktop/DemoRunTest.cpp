@@ -142,9 +142,8 @@ TEST_F(DemoRun, TheCommandLineIsCheckedBeforeAnythingOpens) {
     dir_.write("many.txt", manyBad);
     dir_.write("a-file", "not a folder");
     fs::create_directories(dir_ / "empty-pack");
-    fs::create_directories(dir_ / "half-pack");
-    std::ofstream(dir_ / "half-pack/pack_list.txt") << "BT_Menu.png\nbutton.mp3\n";
-    std::ofstream(dir_ / "half-pack/BT_Menu.png") << "x";
+    dir_.write("half-pack/pack_list.txt", "BT_Menu.png\nbutton.mp3\n");
+    dir_.write("half-pack/BT_Menu.png", "x");
     struct Case {
         std::vector<std::string> args;
         int status;

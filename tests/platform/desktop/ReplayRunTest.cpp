@@ -42,10 +42,6 @@ uint32_t pngWidth(const std::string& png) {
     return width;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class ReplayRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -128,8 +124,8 @@ TEST_F(ReplayRun, ACutRecordingPlaysUpToWhereItStops) {
                 ++steps;
             }
         SCOPED_TRACE("cut at " + std::to_string(cut) + " after " + std::to_string(steps) + " steps");
-        const std::string cutFile = dir_->path() + "cut.txt";
-        writeFile(cutFile, kept);
+        dir_->write("cut.txt", kept);
+        const std::string cutFile = *dir_ / "cut.txt";
 
         ASSERT_EQ(run({"--headless", "--replay", cutFile, "--screenshot", dir_->path() + "cut.png", "--data",
                        dir_->path() + "cut-" + std::to_string(cut)}),
@@ -162,7 +158,7 @@ TEST_F(ReplayRun, AWindowPlayReplaysInTheWindowAsItWasSeen) {
     const std::string xvfb = "/usr/bin/xvfb-run";
     if (!fs::exists(xvfb))
         GTEST_SKIP() << "no xvfb-run here (tools/install-deps.sh installs it)";
-    writeFile(dir_->path() + "script.txt", "at 0.5 tap 384 600\nat 1 drag 100 100 300 300 0.5\nat 2 back\n");
+    dir_->write("script.txt", "at 0.5 tap 384 600\nat 1 drag 100 100 300 300 0.5\nat 2 back\n");
     const std::string played = dir_->path() + "window.txt";
     // SDL's video drivers keep some memory past SDL_Quit: the leak check is for the headless runs.
     const std::vector<std::string> window = {xvfb, "-a", "env", "ASAN_OPTIONS=detect_leaks=0"};
@@ -201,16 +197,16 @@ TEST_F(ReplayRun, AWindowPlayReplaysInTheWindowAsItWasSeen) {
 
 TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
     std::string text = readFile(recording());
-    const std::string foreign = dir_->path() + "foreign.txt";
-    writeFile(foreign, "donut-kitchen-recording 1 game 0.1.0" + text.substr(text.find('\n')));
+    dir_->write("foreign.txt", "donut-kitchen-recording 1 game 0.1.0" + text.substr(text.find('\n')));
+    const std::string foreign = *dir_ / "foreign.txt";
     EXPECT_EQ(run({"--headless", "--replay", foreign}), 2);
     EXPECT_EQ(output(), "donut-kitchen: " + foreign + ":1: recorded by Donut Kitchen 0.1.0, this is " +
                             text.substr(text.find(" game ") + 6, text.find('\n') - text.find(" game ") - 6) +
                             ": play it with the version that made it\n");
 
-    const std::string damaged = dir_->path() + "damaged.txt";
     const size_t tenth = text.find("step ", text.size() / 10);
-    writeFile(damaged, text.substr(0, tenth) + "step 5\n" + text.substr(tenth));
+    dir_->write("damaged.txt", text.substr(0, tenth) + "step 5\n" + text.substr(tenth));
+    const std::string damaged = *dir_ / "damaged.txt";
     EXPECT_EQ(run({"--headless", "--replay", damaged}), 2);
     EXPECT_NE(output().find(damaged + ":"), std::string::npos) << output();
     EXPECT_NE(output().find(": a step of 5 s: expected 0 to 0.050000\n"), std::string::npos) << output();
@@ -229,9 +225,10 @@ TEST_F(ReplayRun, ForeignOrDamagedRecordingsAndAUsedFolderAreRefused) {
 TEST_F(ReplayRun, ARecordingWritesNoFileAPlayDoesNotRead) {
     const std::string text = readFile(recording());
     const size_t body = text.find("\nstep ") + 1;
-    const std::string hostile = dir_->path() + "hostile.txt";
-    writeFile(hostile, text.substr(0, body) + "file settings.db AAAA\nfile donut-kitchen.lock AAAA\n" +
-                           text.substr(body, 200 * std::string("step 0.016666666666666666\n").size()));
+    dir_->write("hostile.txt",
+                text.substr(0, body) + "file settings.db AAAA\nfile donut-kitchen.lock AAAA\n" +
+                    text.substr(body, 200 * std::string("step 0.016666666666666666\n").size()));
+    const std::string hostile = *dir_ / "hostile.txt";
     const std::string data = dir_->path() + "hostile/";
     ASSERT_EQ(run({"--headless", "--replay", hostile, "--data", data}), 0) << output();
     EXPECT_NE(output().find("settings.db is no file a play reads: left out"), std::string::npos) << output();
