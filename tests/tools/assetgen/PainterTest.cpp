@@ -1,12 +1,10 @@
 #include "tools/assetgen/Painter.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace assetgen {
 namespace {
@@ -50,16 +48,11 @@ TEST(Painter, ClearPunchesAHoleThroughEarlierShapes) {
 
 class WrittenPicture : public testing::Test {
 protected:
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    // The process id too: tests run as parallel processes, where `this` may well be the same.
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("assetgen_test_" + std::to_string(::getpid()) + "_" +
-                                                  std::to_string(reinterpret_cast<uintptr_t>(this)));
+    TempDir dir{"assetgen-test"};
 };
 
 TEST_F(WrittenPicture, PngKeepsSizeAndAlpha) {
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "ring.png").string();
+    std::string path = dir / "ring.png";
     Surface drawn = drawPicture(picture("ring.png 24 16: ring 12 8 7 3 fill=#3366ff"));
     ASSERT_EQ(writePicture(drawn.get(), path), "");
     Surface back(cairo_image_surface_create_from_png(path.c_str()));
@@ -72,12 +65,10 @@ TEST_F(WrittenPicture, PngKeepsSizeAndAlpha) {
 }
 
 TEST_F(WrittenPicture, JpgNameGivesAJpegFile) {
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "photo.jpg").string();
+    std::string path = dir / "photo.jpg";
     Surface drawn = drawPicture(picture("photo.jpg 32 32: circle 16 16 10 fill=#ff8800"));
     ASSERT_EQ(writePicture(drawn.get(), path), "");
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = dir.read("photo.jpg");
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
@@ -101,22 +92,20 @@ TEST_F(WrittenPicture, FewColoursGoOnAPaletteAndEveryPictureReadsBackAsDrawn) {
          "rect 150 150 300 300 fill=hgrad(#00ff0000,#00ff00ff)",
          kRgba},
     };
-    std::filesystem::create_directories(dir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const PictureRecipe recipe = picture(c.line);
-        const std::string path = (dir / recipe.name).string();
+        const std::string path = dir / recipe.name;
         Surface drawn = drawPicture(recipe);
         ASSERT_EQ(writePicture(drawn.get(), path), "");
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = dir.read(recipe.name);
         // The colour type follows the 8-byte signature, the header chunk's length and name and
         // its width, height and bit depth.
         constexpr size_t kColourTypeAt = 25;
         ASSERT_GT(bytes.size(), kColourTypeAt);
         EXPECT_EQ(static_cast<uint8_t>(bytes[kColourTypeAt]), c.colourType);
         // Against cairo's own file of the same drawing (translucent pixels round on the way).
-        const std::string plain = (dir / ("plain-" + recipe.name)).string();
+        const std::string plain = dir / ("plain-" + recipe.name);
         ASSERT_EQ(cairo_surface_write_to_png(drawn.get(), plain.c_str()), CAIRO_STATUS_SUCCESS);
         Surface back(cairo_image_surface_create_from_png(path.c_str()));
         Surface want(cairo_image_surface_create_from_png(plain.c_str()));
