@@ -9,10 +9,8 @@
 #include "engine/render/Texture.h"
 
 #include <memory>
-#include <vector>
 
 using engine::Sprite;
-using engine::Texture;
 using engine::WholeGroup;
 
 namespace {

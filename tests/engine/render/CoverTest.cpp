@@ -6,7 +6,6 @@
 #include <optional>
 
 using engine::ColorMask;
-using engine::Image;
 using engine::Quad;
 using engine::Rect;
 using engine::RenderTarget;

@@ -10,7 +10,6 @@
 #include <GLES2/gl2.h>
 
 using engine::Image;
-using engine::Quad;
 using engine::Texture;
 using engine::TextureCache;
 

@@ -1,7 +1,6 @@
 #include "engine/render/Image.h"
 
 #include "engine/storage/Files.h"
-#include "engine/system/Log.h"
 #include "tests/engine/render/HeaderSizes.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"

@@ -1,7 +1,6 @@
 #include "engine/render/PictureLoader.h"
 
 #include "GlTest.h"
-#include "engine/system/Log.h"
 #include "tests/engine/render/HeaderSizes.h"
 #include "tests/support/LogLines.h"
 

@@ -4,16 +4,12 @@
 
 #include "engine/render/GlContext.h"
 #include "engine/render/TextureAtlas.h"
-#include "engine/system/Log.h"
 
 #include <algorithm>
 
-using engine::AtlasPage;
-using engine::Image;
 using engine::kAtlasPadding;
 using engine::kAtlasPageSide;
 using engine::kMaxAtlasPictureSide;
-using engine::Quad;
 using engine::Texture;
 using engine::TextureAtlas;
 using engine::TextureCache;
