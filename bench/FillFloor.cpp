@@ -142,8 +142,6 @@ Floor Meter::measure(int rounds) {
                 times[k].push_back(frame(static_cast<Kind>(k), blended_, opaque_));
 
     Floor floor;
-    floor.width = width_;
-    floor.height = height_;
     floor.clearMs = median(times[kClear]);
     // Each kind of picture's cost is what its frame takes beyond the clear's.
     const double pixels = static_cast<double>(width_) * height_;
@@ -202,12 +200,6 @@ double loadAverage() {
         std::fclose(f);
     }
     return load;
-}
-
-double floorMs(const Floor& floor, double blendedPixels, double opaquePixels, double extraClearedPixels) {
-    const double screen = static_cast<double>(floor.width) * floor.height;
-    return floor.clearMs + blendedPixels / (floor.blendedMpxPerSecond * 1000) +
-           opaquePixels / (floor.opaqueMpxPerSecond * 1000) + floor.clearMs * extraClearedPixels / screen;
 }
 
 } // namespace fill_floor

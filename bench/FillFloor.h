@@ -9,7 +9,6 @@
 namespace fill_floor {
 
 struct Floor {
-    int width = 0, height = 0;
     // A frame that only clears the screen, in ms.
     double clearMs = 0;
     // Full-screen quads of a picture: blended over each other, and opaque drawn unblended.
@@ -60,9 +59,5 @@ Floor measure(int width, int height, int rounds);
 
 // The machine's load average over the last minute.
 double loadAverage();
-
-// The least a frame can cost that fills these pixels: the screen's clear, the pixels at their
-// rates, and every further clear at the clear's rate per pixel.
-double floorMs(const Floor& floor, double blendedPixels, double opaquePixels, double extraClearedPixels);
 
 } // namespace fill_floor

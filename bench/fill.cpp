@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     std::printf("%dx%d, %d rounds, load %.2f\n\n", width, height, rounds, floor.load);
     std::printf("| Clear alone, ms | Blended, Mpx/s | Opaque unblended, Mpx/s | Blended full screen, ms |\n");
     std::printf("|---:|---:|---:|---:|\n");
+    // A full screen of blended pixels at the blended rate, the clear left out.
+    const double blendedScreenMs = width * static_cast<double>(height) / (floor.blendedMpxPerSecond * 1000);
     std::printf("| %.2f | %.0f | %.0f | %.2f |\n", floor.clearMs, floor.blendedMpxPerSecond,
-                floor.opaqueMpxPerSecond,
-                fill_floor::floorMs(floor, width * static_cast<double>(height), 0, 0) - floor.clearMs);
+                floor.opaqueMpxPerSecond, blendedScreenMs);
     return 0;
 }
