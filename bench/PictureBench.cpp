@@ -9,7 +9,6 @@
 #include "engine/render/PictureLoader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/storage/Files.h"
 #include "game/app/Config.h"
 #include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
@@ -77,7 +76,9 @@ namespace picture_bench {
 
 using namespace engine;
 using scene_moments::kStep;
+using scene_moments::openStep;
 using scene_moments::runFor;
+using scene_moments::saveScreenPhoto;
 
 namespace {
 
@@ -88,13 +89,6 @@ constexpr int kNormalFrames = 120;
 constexpr double kSettle = 1;
 // The icons may take this long in all before the figure is given up.
 constexpr double kArrivalLimitSeconds = 30;
-
-bool stepAfter(void (*enter)()) {
-    runFor(1);
-    enter();
-    runFor(kIntroGone);
-    return true;
-}
 
 const ScreenBuild kBuilds[] = {
     // The title as the program starts it: nothing in the cache yet.
@@ -110,11 +104,10 @@ const ScreenBuild kBuilds[] = {
          return true;
      },
      &Donut_Level1::createScene, 1},
-    {"Donut_Level2", [] { return stepAfter(&ScreenManager::onDonut_Level1); }, &Donut_Level2::createScene, 2},
-    {"Donut_Level3", [] { return stepAfter(&ScreenManager::onDonut_Level2); }, &Donut_Level3::createScene, 3},
-    {"Donut_Level4", [] { return stepAfter(&ScreenManager::onDonut_Level3); }, &Donut_Level4::createScene, 4},
-    {"LastScreen", [] { return stepAfter(&ScreenManager::onDonut_Level4) && saveScreenPhoto(); },
-     &LastScreen::createScene},
+    {"Donut_Level2", [] { return openStep(1, kIntroGone); }, &Donut_Level2::createScene, 2},
+    {"Donut_Level3", [] { return openStep(2, kIntroGone); }, &Donut_Level3::createScene, 3},
+    {"Donut_Level4", [] { return openStep(3, kIntroGone); }, &Donut_Level4::createScene, 4},
+    {"LastScreen", [] { return openStep(4, kIntroGone) && saveScreenPhoto(); }, &LastScreen::createScene},
 };
 
 struct FrameTime {
@@ -137,21 +130,6 @@ double worst(const std::vector<double>& values) {
 
 std::span<const ScreenBuild> screenBuilds() {
     return kBuilds;
-}
-
-bool saveScreenPhoto() {
-    const Size size = Director::get().visibleSize();
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t p = 0; p < rgba.size(); p += 4) {
-        const auto row = static_cast<int>(p / 4 / static_cast<size_t>(w));
-        rgba[p] = static_cast<uint8_t>(255 * row / h);
-        rgba[p + 1] = 150;
-        rgba[p + 2] = 190;
-        rgba[p + 3] = 255;
-    }
-    return Image(w, h, std::move(rgba))
-        .save(Files::get().writablePath() + LastScreen::kPictureFile, ImageFormat::Jpeg);
 }
 
 BuildCost timeBuild(const ScreenBuild& screen) {

@@ -37,9 +37,6 @@ struct ScreenBuild {
 // The screens in the order of play.
 std::span<const ScreenBuild> screenBuilds();
 
-// The photograph the final photo screen frames, of the screen's size, in the writable folder.
-bool saveScreenPhoto();
-
 // The screen before `screen` is running and nothing is drawn yet; turns drawing on, draws that
 // screen once, then times the build.
 BuildCost timeBuild(const ScreenBuild& screen);

@@ -1,7 +1,6 @@
 #include "bench/SceneMoments.h"
 
 #include "bench/FryingBench.h"
-#include "bench/PictureBench.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
@@ -13,6 +12,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/Files.h"
 #include "game/ads/MyAds.h"
 #include "game/app/Globals.h"
 #include "game/app/ScreenManager.h"
@@ -22,6 +22,7 @@
 #include "game/frame/SceneFrame.h"
 #include "game/popups/RingAlertExtra.h"
 #include "game/promo/RingAlert_MoreGame.h"
+#include "game/screens/LastScreen.h"
 
 #include <cmath>
 #include <cstdint>
@@ -51,8 +52,8 @@ SceneFrame* runningStep() {
     return nullptr;
 }
 
-// Cooking step `n` from the title screen, as its play button leads there; the story intro has
-// come and gone after `seconds`.
+} // namespace
+
 bool openStep(int n, double seconds) {
     static constexpr void (*kSteps[])() = {&ScreenManager::onDonut_Level1, &ScreenManager::onDonut_Level2,
                                            &ScreenManager::onDonut_Level3, &ScreenManager::onDonut_Level4};
@@ -61,6 +62,23 @@ bool openStep(int n, double seconds) {
     runFor(seconds);
     return runningStep() != nullptr;
 }
+
+bool saveScreenPhoto() {
+    const Size size = Director::get().visibleSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        const auto row = static_cast<int>(p / 4 / static_cast<size_t>(w));
+        rgba[p] = static_cast<uint8_t>(255 * row / h);
+        rgba[p + 1] = 150;
+        rgba[p + 2] = 190;
+        rgba[p + 3] = 255;
+    }
+    return Image(w, h, std::move(rgba))
+        .save(Files::get().writablePath() + LastScreen::kPictureFile, ImageFormat::Jpeg);
+}
+
+namespace {
 
 // A game pop-up over step 1 once its intro has gone, as the step opens its own.
 bool openPopup(int variant) {
@@ -173,7 +191,7 @@ bool openPour() {
 // short fade; the frame has spun into place and no poster comes.
 bool openLastScreen() {
     runFor(1);
-    if (!picture_bench::saveScreenPhoto())
+    if (!saveScreenPhoto())
         return false;
     ScreenManager::onLastScreen();
     runFor(2);

@@ -12,6 +12,13 @@ constexpr double kStep = 1.0 / 60;
 // The game stepped at kStep for `seconds`, as many whole steps as come nearest.
 void runFor(double seconds);
 
+// Cooking step `n` from the title screen, as its play button leads there; the story intro has
+// come and gone after `seconds`. False when no step is running then.
+bool openStep(int n, double seconds);
+
+// The photograph the final photo screen frames, of the screen's size, in the writable folder.
+bool saveScreenPhoto();
+
 struct SceneCase {
     const char* name;
     // From the title screen just launched to the moment measured; false when it did not get there.
