@@ -1,6 +1,5 @@
 #include "bench/SceneMoments.h"
 
-#include "bench/FryingBench.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
@@ -18,6 +17,7 @@
 #include "game/app/ScreenManager.h"
 #include "game/cooking/step1/Donut_Level1.h"
 #include "game/cooking/step2/Donut_Level2.h"
+#include "game/cooking/step3/Donut_Level3.h"
 #include "game/cooking/step4/Donut_Level4.h"
 #include "game/frame/SceneFrame.h"
 #include "game/popups/RingAlertExtra.h"
@@ -50,6 +50,11 @@ SceneFrame* runningStep() {
         if (auto* frame = dynamic_cast<SceneFrame*>(child.get()))
             return frame;
     return nullptr;
+}
+
+// The dispatcher takes view points (from the top-left corner).
+Vec2 toView(Vec2 world) {
+    return {world.x, Director::get().visibleSize().height - world.y};
 }
 
 } // namespace
@@ -153,17 +158,85 @@ bool openRolling() {
     auto* step = dynamic_cast<Donut_Level2*>(runningStep());
     if (!step || !step->touchListener->isEnabled())
         return false;
-    const float height = Director::get().visibleSize().height;
-    auto view = [height](Vec2 world) { return Vec2{world.x, height - world.y}; };
-    EventDispatcher::get().queueTouchBegan(0, view(step->roller->position()));
+    EventDispatcher::get().queueTouchBegan(0, toView(step->roller->position()));
     runFor(1.0 / 60);
     const Vec2 centre = step->doughArea->position();
     const float reach = step->doughArea->boundingBox().size.width / 4;
     for (int frame = 0; step->rollCount < kSteps && frame < 600; ++frame) {
-        EventDispatcher::get().queueTouchMoved(0, view(centre + Vec2{frame % 2 ? reach : -reach, 0}));
+        EventDispatcher::get().queueTouchMoved(0, toView(centre + Vec2{frame % 2 ? reach : -reach, 0}));
         runFor(1.0 / 60);
     }
     return step->rollCount == kSteps && step->doughGrid->gridActive();
+}
+
+// Step 3 past its intro with six donuts dropped into the fryer 0.25 s apart, each with its bar
+// and oil, none ready yet: the busiest frames of the step, which builds the most nodes of any
+// screen (150 donuts, each with its progress frame, bar and oil).
+constexpr double kDropEvery = 0.25;
+constexpr int kFrying = 6;
+constexpr int kMoveFrames = 3;
+// The drops, in points times scaleMin from the fryer's middle: two rows of three.
+constexpr Vec2 kDropOffsets[kFrying] = {{-120, 55}, {0, 55}, {120, 55}, {-120, -55}, {0, -55}, {120, -55}};
+
+bool pickable(const Donut_Level3& s, int j) {
+    const DonutStage stage = s.stageOf(j);
+    return (stage == DonutStage::kRaw || stage == DonutStage::kReady) && s.donuts[j]->isVisible();
+}
+
+// A point of donut i's box that no donut before it takes; the middle of its lowest strip.
+Vec2 gripOf(const Donut_Level3& s, int i) {
+    const Rect box = s.donuts[i]->boundingBox();
+    for (float fy = 0.1f; fy < 1; fy += 0.1f) {
+        const Vec2 p{box.midX(), box.minY() + fy * box.size.height};
+        bool taken = false;
+        for (int j = 0; j < i && !taken; ++j)
+            taken = pickable(s, j) && s.donuts[j]->boundingBox().containsPoint(p);
+        if (!taken)
+            return p;
+    }
+    return {box.midX(), box.midY()};
+}
+
+void dragInto(Donut_Level3& s, int i, Vec2 to) {
+    auto& events = EventDispatcher::get();
+    const Vec2 from = gripOf(s, i);
+    events.queueTouchBegan(0, toView(from));
+    Director::get().step(kStep);
+    for (int k = 1; k <= kMoveFrames; ++k) {
+        events.queueTouchMoved(0, toView(from + (to - from) * (static_cast<float>(k) / kMoveFrames)));
+        Director::get().step(kStep);
+    }
+    events.queueTouchEnded(0, toView(to));
+    Director::get().step(kStep);
+}
+
+// The first raw donut on the left plate; -1: none.
+int firstRaw(const Donut_Level3& s) {
+    for (int i = 0; i < Donut_Level3::kPoolSize; ++i)
+        if (s.stageOf(i) == DonutStage::kRaw && s.donuts[i]->isVisible() &&
+            s.donuts[i]->position().x < s.fryerArea->boundingBox().minX())
+            return i;
+    return -1;
+}
+
+bool openSixFrying() {
+    // Half a second longer than the other steps wait: this scene has always been measured from
+    // there, and its figures stay comparable with the earlier runs.
+    constexpr double kFryingIntroGone = 9.5;
+    if (!openStep(3, kFryingIntroGone))
+        return false;
+    auto* s = dynamic_cast<Donut_Level3*>(runningStep());
+    if (!s || !s->touchListener->isEnabled())
+        return false;
+    const Vec2 centre = s->fryer->position();
+    for (const Vec2& offset : kDropOffsets) {
+        const int raw = firstRaw(*s);
+        if (raw < 0)
+            return false;
+        dragInto(*s, raw, centre + offset * s->scaleMin);
+        runFor(kDropEvery - (kMoveFrames + 2) * kStep);
+    }
+    return s->dropCount == kFrying;
 }
 
 // Step 1 while the sugar pours: the tray taken to the bowl by the dispatcher's touches once it
@@ -176,13 +249,11 @@ bool openPour() {
     auto* step = dynamic_cast<Donut_Level1*>(runningStep());
     if (!step || !step->touchListener->isEnabled() || step->sugarTray->tag() != Donut_Level1::kReady)
         return false;
-    const float height = Director::get().visibleSize().height;
-    auto view = [height](Vec2 world) { return Vec2{world.x, height - world.y}; };
-    EventDispatcher::get().queueTouchBegan(0, view(step->sugarTray->position()));
+    EventDispatcher::get().queueTouchBegan(0, toView(step->sugarTray->position()));
     runFor(1.0 / 60);
-    EventDispatcher::get().queueTouchMoved(0, view(step->dropZone->position()));
+    EventDispatcher::get().queueTouchMoved(0, toView(step->dropZone->position()));
     runFor(1.0 / 60);
-    EventDispatcher::get().queueTouchEnded(0, view(step->dropZone->position()));
+    EventDispatcher::get().queueTouchEnded(0, toView(step->dropZone->position()));
     runFor(kStreaming);
     return step->sugarEmitter->isVisible() && step->sugarTray->tag() == Donut_Level1::kDone;
 }
@@ -222,9 +293,8 @@ Vec2 ringInView(const Donut_Level4& step, float degrees) {
     constexpr float kRadius = 170;
     const Size size = step.donut->contentSize();
     const float a = degrees * 3.14159265f / 180;
-    const Vec2 world = step.donut->convertToWorldSpace(
-        {size.width / 2 + kRadius * std::cos(a), size.height / 2 + kRadius * std::sin(a)});
-    return {world.x, Director::get().visibleSize().height - world.y};
+    return toView(step.donut->convertToWorldSpace(
+        {size.width / 2 + kRadius * std::cos(a), size.height / 2 + kRadius * std::sin(a)}));
 }
 
 bool openRubbing() {
@@ -269,7 +339,7 @@ const SceneCase kScenes[] = {
     {"Donut_Level2", [] { return openStep(2, 9); }},
     {"Donut_Level2+ripple", openRolling},
     {"Donut_Level3", [] { return openStep(3, 9); }},
-    {"Donut_Level3+6frying", frying_bench::openSixFrying},
+    {"Donut_Level3+6frying", openSixFrying},
     {"Donut_Level4", [] { return openStep(4, 9); }},
     {"Donut_Level4+rub", openRubbing, rubFrame},
     {"RingAlertExtra31", [] { return openStep(1, 1.5); }},
