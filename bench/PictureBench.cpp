@@ -75,15 +75,15 @@ extern "C" FILE* fopen64(const char* path, const char* mode) {
 namespace picture_bench {
 
 using namespace engine;
+using scene_moments::kIntroGone;
 using scene_moments::kStep;
+using scene_moments::kTitleSettled;
 using scene_moments::openStep;
 using scene_moments::runFor;
 using scene_moments::saveScreenPhoto;
 
 namespace {
 
-// A step's story intro has come and gone.
-constexpr double kIntroGone = 9;
 // The frames of the full list that stand for a normal one, after it has settled.
 constexpr int kNormalFrames = 120;
 constexpr double kSettle = 1;
@@ -100,7 +100,7 @@ const ScreenBuild kBuilds[] = {
      &Splash::createScene},
     {"Donut_Level1",
      [] {
-         runFor(1);
+         runFor(kTitleSettled);
          return true;
      },
      &Donut_Level1::createScene, 1},

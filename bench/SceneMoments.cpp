@@ -62,7 +62,7 @@ Vec2 toView(Vec2 world) {
 bool openStep(int n, double seconds) {
     static constexpr void (*kSteps[])() = {&ScreenManager::onDonut_Level1, &ScreenManager::onDonut_Level2,
                                            &ScreenManager::onDonut_Level3, &ScreenManager::onDonut_Level4};
-    runFor(1);
+    runFor(kTitleSettled);
     kSteps[n - 1]();
     runFor(seconds);
     return runningStep() != nullptr;
@@ -85,20 +85,23 @@ bool saveScreenPhoto() {
 
 namespace {
 
+// A pop-up opened over a step has come in this long after.
+constexpr double kPopUpShown = 1;
+
 // A game pop-up over step 1 once its intro has gone, as the step opens its own.
 bool openPopup(int variant) {
-    if (!openStep(1, 9))
+    if (!openStep(1, kIntroGone))
         return false;
     SceneFrame* step = runningStep();
     step->TouchStatus(false);
     RingAlertExtra::open(step, variant);
-    runFor(1);
+    runFor(kPopUpShown);
     return true;
 }
 
 // The more-games list of 16 over step 1, with every icon in memory as after the feed chain.
 bool openMoreGames() {
-    if (!openStep(1, 9))
+    if (!openStep(1, kIntroGone))
         return false;
     constexpr int kGames = 16;
     for (int i = 0; i < kGames; ++i) {
@@ -121,12 +124,12 @@ bool openMoreGames() {
     step->TouchStatus(false);
     AlertIndex_MoreGame = RingAlert_MoreGame::kVariant;
     step->addChild(RingAlert_MoreGame::create(), RingAlert_MoreGame::kZOrder, RingAlert_MoreGame::kTag);
-    runFor(1);
+    runFor(kPopUpShown);
     return true;
 }
 
 bool openAds() {
-    runFor(1);
+    runFor(kTitleSettled);
     Director::get().replaceScene(MyAds::createScene());
     runFor(7);
     return true;
@@ -152,19 +155,19 @@ void dragFrame(int frame) {
 bool openRolling() {
     constexpr double kDoughArrived = 7;
     constexpr int kSteps = 6;
-    if (!openStep(2, 9))
+    if (!openStep(2, kIntroGone))
         return false;
     runFor(kDoughArrived);
     auto* step = dynamic_cast<Donut_Level2*>(runningStep());
     if (!step || !step->touchListener->isEnabled())
         return false;
     EventDispatcher::get().queueTouchBegan(0, toView(step->roller->position()));
-    runFor(1.0 / 60);
+    runFor(kStep);
     const Vec2 centre = step->doughArea->position();
     const float reach = step->doughArea->boundingBox().size.width / 4;
     for (int frame = 0; step->rollCount < kSteps && frame < 600; ++frame) {
         EventDispatcher::get().queueTouchMoved(0, toView(centre + Vec2{frame % 2 ? reach : -reach, 0}));
-        runFor(1.0 / 60);
+        runFor(kStep);
     }
     return step->rollCount == kSteps && step->doughGrid->gridActive();
 }
@@ -220,8 +223,8 @@ int firstRaw(const Donut_Level3& s) {
 }
 
 bool openSixFrying() {
-    // Half a second longer than the other steps wait: this scene has always been measured from
-    // there, and its figures stay comparable with the earlier runs.
+    // Half a second past kIntroGone: this scene has always been measured from there, and its
+    // figures stay comparable with the earlier runs.
     constexpr double kFryingIntroGone = 9.5;
     if (!openStep(3, kFryingIntroGone))
         return false;
@@ -244,15 +247,15 @@ bool openSixFrying() {
 // while the heap in the tray shrinks and the one in the bowl grows.
 bool openPour() {
     constexpr double kStreaming = 0.7;
-    if (!openStep(1, 9))
+    if (!openStep(1, kIntroGone))
         return false;
     auto* step = dynamic_cast<Donut_Level1*>(runningStep());
     if (!step || !step->touchListener->isEnabled() || step->sugarTray->tag() != Donut_Level1::kReady)
         return false;
     EventDispatcher::get().queueTouchBegan(0, toView(step->sugarTray->position()));
-    runFor(1.0 / 60);
+    runFor(kStep);
     EventDispatcher::get().queueTouchMoved(0, toView(step->dropZone->position()));
-    runFor(1.0 / 60);
+    runFor(kStep);
     EventDispatcher::get().queueTouchEnded(0, toView(step->dropZone->position()));
     runFor(kStreaming);
     return step->sugarEmitter->isVisible() && step->sugarTray->tag() == Donut_Level1::kDone;
@@ -261,7 +264,7 @@ bool openPour() {
 // The final photo screen as step 4 leaves for it: a photograph of the screen's size saved, then the
 // short fade; the frame has spun into place and no poster comes.
 bool openLastScreen() {
-    runFor(1);
+    runFor(kTitleSettled);
     if (!saveScreenPhoto())
         return false;
     ScreenManager::onLastScreen();
@@ -271,7 +274,7 @@ bool openLastScreen() {
 
 // Not a screen yet: a label whose text changes every frame, as a score or a countdown does.
 bool openScoreLabel() {
-    runFor(1);
+    runFor(kTitleSettled);
     auto scene = Scene::create();
     auto* label = scene->addChild(Label::create("Score 0", "Arial_Rounded_MT_Bold.ttf", 40));
     label->setPosition(540, 960);
@@ -298,7 +301,7 @@ Vec2 ringInView(const Donut_Level4& step, float degrees) {
 }
 
 bool openRubbing() {
-    if (!openStep(4, 9))
+    if (!openStep(4, kIntroGone))
         return false;
     Donut_Level4* step = runningDecorating();
     step->btnAction(step->categoryButtons[decorating::kCandy - 1]);
@@ -334,13 +337,13 @@ const SceneCase kScenes[] = {
          runFor(14);
          return true;
      }},
-    {"Donut_Level1", [] { return openStep(1, 9); }},
+    {"Donut_Level1", [] { return openStep(1, kIntroGone); }},
     {"Donut_Level1+pour", openPour},
-    {"Donut_Level2", [] { return openStep(2, 9); }},
+    {"Donut_Level2", [] { return openStep(2, kIntroGone); }},
     {"Donut_Level2+ripple", openRolling},
-    {"Donut_Level3", [] { return openStep(3, 9); }},
+    {"Donut_Level3", [] { return openStep(3, kIntroGone); }},
     {"Donut_Level3+6frying", openSixFrying},
-    {"Donut_Level4", [] { return openStep(4, 9); }},
+    {"Donut_Level4", [] { return openStep(4, kIntroGone); }},
     {"Donut_Level4+rub", openRubbing, rubFrame},
     {"RingAlertExtra31", [] { return openStep(1, 1.5); }},
     {"RingAlertExtra32", [] { return openPopup(RingAlertExtra::kStepFinished); }},

@@ -8,6 +8,10 @@
 namespace scene_moments {
 
 constexpr double kStep = 1.0 / 60;
+// The title screen just launched has settled this long after; play goes on from there.
+constexpr double kTitleSettled = 1;
+// A cooking step's story intro has come and gone this long after the step opens.
+constexpr double kIntroGone = 9;
 
 // The game stepped at kStep for `seconds`, as many whole steps as come nearest.
 void runFor(double seconds);
