@@ -221,9 +221,11 @@ std::vector<picture_bench::BuildCost> measureBuilds(platform::HeadlessGl& gl, co
             if (screen.reachBefore()) {
                 const picture_bench::BuildCost cost = picture_bench::timeBuild(screen);
                 const bool counted = run >= 0 && cost.reached;
-                if (counted && (!kept.reached || cost.buildMs < kept.buildMs))
-                    kept.buildMs = cost.buildMs, kept.buildCpuMs = cost.buildCpuMs,
+                if (counted && (!kept.reached || cost.buildMs < kept.buildMs)) {
+                    kept.buildMs = cost.buildMs;
+                    kept.buildCpuMs = cost.buildCpuMs;
                     kept.pictures = cost.pictures;
+                }
                 if (counted && (!kept.reached || cost.decodeMs < kept.decodeMs))
                     kept.decodeMs = cost.decodeMs;
                 kept.reached = kept.reached || counted;
