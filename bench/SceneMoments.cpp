@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -295,7 +296,7 @@ Donut_Level4* runningDecorating() {
 Vec2 ringInView(const Donut_Level4& step, float degrees) {
     constexpr float kRadius = 170;
     const Size size = step.donut->contentSize();
-    const float a = degrees * 3.14159265f / 180;
+    const float a = degrees * std::numbers::pi_v<float> / 180;
     return toView(step.donut->convertToWorldSpace(
         {size.width / 2 + kRadius * std::cos(a), size.height / 2 + kRadius * std::sin(a)}));
 }
@@ -323,7 +324,8 @@ void rubFrame(int frame) {
     if (frame < 0)
         EventDispatcher::get().queueTouchBegan(0, ringInView(*step, 0));
     else
-        EventDispatcher::get().queueTouchMoved(0, ringInView(*step, 3.0f * static_cast<float>(frame)));
+        EventDispatcher::get().queueTouchMoved(
+            0, ringInView(*step, kRubDegreesPerMove * static_cast<float>(frame)));
 }
 
 const SceneCase kScenes[] = {

@@ -12,6 +12,8 @@ constexpr double kStep = 1.0 / 60;
 constexpr double kTitleSettled = 1;
 // A cooking step's story intro has come and gone this long after the step opens.
 constexpr double kIntroGone = 9;
+// The rubbing's finger goes this far round the donut's ring a move, a move a frame.
+constexpr float kRubDegreesPerMove = 3;
 
 // The game stepped at kStep for `seconds`, as many whole steps as come nearest.
 void runFor(double seconds);

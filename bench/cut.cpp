@@ -9,11 +9,13 @@
 #include "bench/BenchArgs.h"
 #include "bench/Clock.h"
 #include "bench/Median.h"
+#include "bench/SceneMoments.h"
 #include "engine/render/AlphaCut.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -104,11 +106,12 @@ int main(int argc, char** argv) {
         const float y = half + static_cast<float>(i / perRow % rows) * 2 * half + 0.61f;
         return std::pair{x, y};
     };
-    // Round a ring at a move of 3 degrees, as bench/scenes' rubbing does.
+    // Round a ring a rubbing's move at a time, as bench/scenes' rubbing goes.
     const float cx = static_cast<float>(o.width) / 2, cy = static_cast<float>(o.height) / 2;
     const float radius = std::min(cx, cy) - half - 1;
     auto ring = [&](int i) {
-        const float a = static_cast<float>(i) * 3 * 3.14159265f / 180;
+        const float a =
+            static_cast<float>(i) * scene_moments::kRubDegreesPerMove * std::numbers::pi_v<float> / 180;
         return std::pair{cx + radius * std::cos(a), cy + radius * std::sin(a)};
     };
 
@@ -127,6 +130,7 @@ int main(int argc, char** argv) {
                 o.stamp, o.width, o.height, o.cuts, o.rounds);
     std::printf("| Cut | us a cut |\n|---|---:|\n");
     std::printf("| fresh pixels | %.1f |\n", median(freshUs));
-    std::printf("| round a ring, 3 degrees a move | %.1f |\n", median(ringUs));
+    std::printf("| round a ring, %g degrees a move | %.1f |\n", scene_moments::kRubDegreesPerMove,
+                median(ringUs));
     return 0;
 }
