@@ -6,6 +6,8 @@
 //   cut [--stamp PX] [--target WxH] [--cuts N] [--rounds R]
 //
 // The defaults are the rubbing at 1080 x 1920: a 112-pixel brush over the donut's 760-pixel box.
+// The game's brush is the icing button's picture, whose alpha cuts the hole; a soft disc of the
+// same size stands in for it here.
 #include "bench/BenchArgs.h"
 #include "bench/Clock.h"
 #include "bench/Median.h"
@@ -49,7 +51,7 @@ bool parse(int argc, char** argv, Options& o) {
     return o.stamp < std::min(o.width, o.height);
 }
 
-// Opaque in the middle, fading to nothing at the rim, as a brush's picture is.
+// The stand-in brush: opaque in the middle, fading to nothing at the rim.
 AlphaPicture softDisc(int size) {
     std::vector<uint8_t> alpha(static_cast<size_t>(size) * size);
     const float centre = static_cast<float>(size) / 2;
@@ -74,14 +76,14 @@ Quad stampAt(const Options& o, float x, float y) {
 
 // Microseconds a cut over `cuts` cuts at the points `at` gives, on a fresh target.
 template <typename At>
-double timeCuts(const Options& o, const AlphaPicture& stamp, At at) {
+double timeCuts(const Options& o, int cuts, const AlphaPicture& stamp, At at) {
     Image target = opaqueTarget(o);
     const double start = threadSeconds();
-    for (int i = 0; i < o.cuts; ++i) {
+    for (int i = 0; i < cuts; ++i) {
         const auto [x, y] = at(i);
         cutAlpha(target, stamp, stampAt(o, x, y));
     }
-    return 1e6 * (threadSeconds() - start) / o.cuts;
+    return 1e6 * (threadSeconds() - start) / cuts;
 }
 
 } // namespace
@@ -95,15 +97,12 @@ int main(int argc, char** argv) {
     const AlphaPicture stamp = softDisc(o.stamp);
     const float half = static_cast<float>(o.stamp) / 2;
     // Fresh: rows of stamps a stamp apart, a fraction of a pixel off the grid each time, and a
-    // new target whenever they run out.
-    const int perRow = static_cast<int>(static_cast<float>(o.width) / (2 * half)),
-              rows = static_cast<int>(static_cast<float>(o.height) / (2 * half));
-    const int perTarget = std::max(1, perRow * rows);
-    Options fresh = o;
-    fresh.cuts = perTarget;
+    // new target whenever they run out (the stamp is smaller than the target: at least one fits).
+    const int perRow = o.width / o.stamp, rows = o.height / o.stamp;
+    const int perTarget = perRow * rows;
     auto grid = [&](int i) {
         const float x = half + static_cast<float>(i % perRow) * 2 * half + 0.37f;
-        const float y = half + static_cast<float>(i / perRow % rows) * 2 * half + 0.61f;
+        const float y = half + static_cast<float>(i / perRow) * 2 * half + 0.61f;
         return std::pair{x, y};
     };
     // Round a ring a rubbing's move at a time, as bench/scenes' rubbing goes.
@@ -120,11 +119,11 @@ int main(int argc, char** argv) {
         double sum = 0;
         int done = 0;
         while (done < o.cuts) {
-            sum += timeCuts(fresh, stamp, grid) * perTarget;
+            sum += timeCuts(o, perTarget, stamp, grid) * perTarget;
             done += perTarget;
         }
         freshUs.push_back(sum / done);
-        ringUs.push_back(timeCuts(o, stamp, ring));
+        ringUs.push_back(timeCuts(o, o.cuts, stamp, ring));
     }
     std::printf("%d x %d px stamp over a %d x %d target, %d cuts a round, medians of %d rounds\n\n", o.stamp,
                 o.stamp, o.width, o.height, o.cuts, o.rounds);
