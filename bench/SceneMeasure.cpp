@@ -184,10 +184,10 @@ Result measure(const SceneCase& c, const Options& o, platform::HeadlessGl& gl, R
             if (!renderer.readScreen().save(path, ImageFormat::Png))
                 std::fprintf(stderr, "could not write %s\n", path.c_str());
         }
-        std::vector<double> sorted = totals.cpu;
-        std::sort(sorted.begin(), sorted.end());
-        r.cpuMean = 1000 * std::accumulate(sorted.begin(), sorted.end(), 0.0) / n;
-        r.cpuP95 = 1000 * sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.95 * n))];
+        std::vector<double>& cpu = totals.cpu;
+        std::sort(cpu.begin(), cpu.end());
+        r.cpuMean = 1000 * std::accumulate(cpu.begin(), cpu.end(), 0.0) / n;
+        r.cpuP95 = 1000 * cpu[std::min(cpu.size() - 1, static_cast<size_t>(0.95 * n))];
         r.drawCalls = static_cast<double>(totals.draws) / n;
         r.pictures = static_cast<double>(totals.pictures) / n;
         r.news = static_cast<double>(newCalls) / n;
