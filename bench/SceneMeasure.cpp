@@ -129,12 +129,12 @@ std::unique_ptr<AppDelegate> launch() {
     return app;
 }
 
-// Ends what launch() began, leaving no texture or listener of it for the next.
+// Ends what launch() began, leaving no texture or listener of it for the next. The globals are
+// reset here too, not only at the next launch: the last run's icons would outlive the GL context.
 void shutDown(std::unique_ptr<AppDelegate>& app) {
     Director::get().reset();
     EventDispatcher::get().removeAllListeners();
-    for (auto& t : webTexture)
-        t.reset();
+    resetGlobals();
     app.reset();
     setAudioEngine(std::make_unique<QuietAudio>());
 }
