@@ -260,12 +260,10 @@ void printTable(const std::vector<Result>& results, const Options& options, doub
                 "allocations on the main thread; load %.2f at the start, %.2f at the end\n\n",
                 options.width, options.height, options.frames, kWarmUpFrames,
                 std::min(options.rounds, options.frames), loadAtStart, fill_floor::loadAverage());
-    std::printf(
-        "| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Floor ms | Frame / floor | Rounds' range "
-        "| "
-        "Mpx drawn | Overdraw | Floor: clear ms, blended and opaque Mpx/s, load | Draw calls | Busiest "
-        "frame's "
-        "calls | Pictures | Texture MB alive | Pages | new / frame | malloc / frame | Log lines / frame |\n");
+    std::printf("| Scene | CPU ms mean | CPU ms p95 | Frame ms (GL done) | Floor ms | Frame / floor |"
+                " Rounds' range | Mpx drawn | Overdraw | Floor: clear ms, blended and opaque Mpx/s, load |"
+                " Draw calls | Busiest frame's calls | Pictures | Texture MB alive | Pages | new / frame |"
+                " malloc / frame | Log lines / frame |\n");
     std::printf(
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     constexpr double kMegabyte = 1024.0 * 1024.0;
