@@ -51,6 +51,12 @@ struct Rect {
     constexpr bool intersectsRect(const Rect& r) const {
         return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
+    constexpr bool empty() const { return size.width <= 0 || size.height <= 0; }
+    // The part both cover; empty (its size may be negative) when they do not overlap.
+    constexpr Rect intersection(const Rect& r) const {
+        const float x0 = std::max(minX(), r.minX()), y0 = std::max(minY(), r.minY());
+        return {x0, y0, std::min(maxX(), r.maxX()) - x0, std::min(maxY(), r.maxY()) - y0};
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

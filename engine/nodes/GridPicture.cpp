@@ -43,15 +43,6 @@ size_t keep(const Corner* in, size_t n, Corner* out, Offset offset) {
     return m;
 }
 
-Rect overlap(const Rect& a, const Rect& b) {
-    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    return {x0, y0, std::min(a.maxX(), b.maxX()) - x0, std::min(a.maxY(), b.maxY()) - y0};
-}
-
-bool isEmpty(const Rect& r) {
-    return r.size.width <= 0 || r.size.height <= 0;
-}
-
 size_t cutToRect(Cut& corners, size_t n, const Rect& r) {
     Cut other{};
     n = keep(corners.data(), n, other.data(), [&](Vec2 p) { return p.x - r.minX(); });
@@ -213,15 +204,15 @@ bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, floa
         vertexColor(picture.color(), opacity * static_cast<float>(picture.opacity()) / 255, true)};
     // Children outside the node's rectangle are cut off, as the target cuts them.
     const Size area = contentSize();
-    const Rect allowed = overlap(on.shown, {0, 0, area.width, area.height});
+    const Rect allowed = on.shown.intersection({0, 0, area.width, area.height});
     // Only what lies over texels that show needs drawing; the cut may reach past it up to
     // `allowed`, and does where that spares cutting tiles.
     const Rect part = picture.shownPart(picture.blendFunc());
-    const Rect needed =
-        overlap(allowed, t.applyRect({part.minX() * content.width, part.minY() * content.height,
-                                      part.size.width * content.width, part.size.height * content.height}));
+    const Rect needed = allowed.intersection(
+        t.applyRect({part.minX() * content.width, part.minY() * content.height,
+                     part.size.width * content.width, part.size.height * content.height}));
     pictureVertices_.clear();
-    if (isEmpty(allowed) || isEmpty(needed)) {
+    if (allowed.empty() || needed.empty()) {
         pictureIndices_.clear();
         return true;
     }

@@ -35,7 +35,7 @@ Rect ProgressBar::visibleFraction() const {
 
 void ProgressBar::draw(Renderer& renderer, const Affine& world, float opacity) {
     Rect f = visibleFraction();
-    if (!texture_ || f.size.width <= 0 || f.size.height <= 0)
+    if (!texture_ || f.empty())
         return;
     Size s = contentSize();
     Rect rect{f.minX() * s.width, f.minY() * s.height, f.size.width * s.width, f.size.height * s.height};

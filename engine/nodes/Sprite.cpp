@@ -49,10 +49,10 @@ void Sprite::draw(Renderer& renderer, const Affine& world, float opacity) {
 }
 
 std::optional<Quad> Sprite::quad(const Affine& world, float opacity) const {
-    if (!texture_ || texture_->empty() || rect_.size.width <= 0 || rect_.size.height <= 0)
+    if (!texture_ || texture_->empty() || rect_.empty())
         return std::nullopt;
     const Rect part = shownPart(blendFunc());
-    if (part.size.width <= 0 || part.size.height <= 0)
+    if (part.empty())
         return std::nullopt;
     const Size s = contentSize();
     return Quad::make(world,
