@@ -207,10 +207,7 @@ bool GridNode::buildPictureMesh(const Affine& world, const Sprite& picture, floa
     const Rect allowed = on.shown.intersection({0, 0, area.width, area.height});
     // Only what lies over texels that show needs drawing; the cut may reach past it up to
     // `allowed`, and does where that spares cutting tiles.
-    const Rect part = picture.shownPart(picture.blendFunc());
-    const Rect needed = allowed.intersection(
-        t.applyRect({part.minX() * content.width, part.minY() * content.height,
-                     part.size.width * content.width, part.size.height * content.height}));
+    const Rect needed = allowed.intersection(t.applyRect(picture.shownArea()));
     pictureVertices_.clear();
     if (allowed.empty() || needed.empty()) {
         pictureIndices_.clear();

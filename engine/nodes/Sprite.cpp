@@ -49,23 +49,23 @@ void Sprite::draw(Renderer& renderer, const Affine& world, float opacity) {
 }
 
 std::optional<Quad> Sprite::quad(const Affine& world, float opacity) const {
-    if (!texture_ || texture_->empty() || rect_.empty())
-        return std::nullopt;
-    const Rect part = shownPart(blendFunc());
+    const Rect part = shownPart();
     if (part.empty())
         return std::nullopt;
-    const Size s = contentSize();
-    return Quad::make(world,
-                      {part.minX() * s.width, part.minY() * s.height, part.size.width * s.width,
-                       part.size.height * s.height},
-                      textureCoordinate({part.minX(), part.minY()}),
+    return Quad::make(world, inContent(part), textureCoordinate({part.minX(), part.minY()}),
                       textureCoordinate({part.maxX(), part.maxY()}),
                       vertexColor(color(), opacity, texture_->premultipliedAlpha()));
 }
 
-Rect Sprite::shownPart(BlendFunc blend) const {
+Rect Sprite::shownArea() const {
+    return inContent(shownPart());
+}
+
+Rect Sprite::shownPart() const {
+    if (!texture_ || texture_->empty() || rect_.empty())
+        return {};
     const Rect all{0, 0, 1, 1};
-    if (!texture_->premultipliedAlpha() || !keepsDestinationUnderNothing(blend))
+    if (!texture_->premultipliedAlpha() || !keepsDestinationUnderNothing(blendFunc()))
         return all;
     const TexelBox box = texture_->visibleBox();
     if (box.x == 0 && box.y == 0 && box.width == texture_->width() && box.height == texture_->height())
@@ -87,6 +87,12 @@ Rect Sprite::shownPart(BlendFunc blend) const {
     if (!flipY_)
         std::tie(y0, y1) = std::pair(1 - y1, 1 - y0);
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Sprite::inContent(const Rect& part) const {
+    const Size s = contentSize();
+    return {part.minX() * s.width, part.minY() * s.height, part.size.width * s.width,
+            part.size.height * s.height};
 }
 
 Vec2 Sprite::textureCoordinate(Vec2 at) const {

@@ -49,12 +49,17 @@ public:
     // show.
     std::optional<Quad> quad(const Affine& world, float opacity) const;
 
-    // The part of the content to draw, as fractions of it from its bottom-left corner: all of it,
-    // less the picture's wholly transparent margins where the blend leaves the destination under
-    // them as it was. Empty when nothing would show.
-    Rect shownPart(BlendFunc blend) const;
+    // The part of the content draw() shows, in content space: all of it, less the picture's
+    // wholly transparent margins where the blend leaves the destination under them as it was.
+    // Empty when nothing would show.
+    Rect shownArea() const;
 
 private:
+    // That part as fractions of the content from its bottom-left corner.
+    Rect shownPart() const;
+    // A part given as fractions of the content, in content space.
+    Rect inContent(const Rect& part) const;
+
     std::shared_ptr<Texture> texture_;
     Rect rect_;
     std::optional<BlendFunc> blend_;
