@@ -100,6 +100,9 @@ private:
     };
     // Where the node's flat points fall on the sole picture, and the vertices drawn there.
     struct PictureSpace;
+    // Where the flat grid's column line i and row line j lie.
+    float columnLine(int i) const;
+    float rowLine(int j) const;
     Rect alongTileLines(const Rect& needed, const Rect& allowed) const;
     TileBlock innerBlock(const Rect& cut) const;
     TileBlock tilesMeeting(const Rect& cut) const;

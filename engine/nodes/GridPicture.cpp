@@ -102,6 +102,14 @@ const Sprite* GridNode::solePicture() const {
     return sprite;
 }
 
+float GridNode::columnLine(int i) const {
+    return grid_->flatPoint(i, 0).x;
+}
+
+float GridNode::rowLine(int j) const {
+    return grid_->flatPoint(0, j).y;
+}
+
 Rect GridNode::alongTileLines(const Rect& needed, const Rect& allowed) const {
     // Each side goes out from `needed` to the nearest tile line `allowed` still holds, so that no
     // tile is cut there; a side with none stays where `allowed` has it.
@@ -117,10 +125,10 @@ Rect GridNode::alongTileLines(const Rect& needed, const Rect& allowed) const {
     };
     const GridSize g = grid_->size();
     const auto [x0, x1] = axis(
-        g.columns, [&](int i) { return grid_->flatPoint(i, 0).x; }, needed.minX(), needed.maxX(),
-        allowed.minX(), allowed.maxX());
+        g.columns, [this](int i) { return columnLine(i); }, needed.minX(), needed.maxX(), allowed.minX(),
+        allowed.maxX());
     const auto [y0, y1] = axis(
-        g.rows, [&](int j) { return grid_->flatPoint(0, j).y; }, needed.minY(), needed.maxY(), allowed.minY(),
+        g.rows, [this](int j) { return rowLine(j); }, needed.minY(), needed.maxY(), allowed.minY(),
         allowed.maxY());
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -139,11 +147,10 @@ GridNode::TileBlock GridNode::innerBlock(const Rect& cut) const {
     };
     TileBlock b{0, 0, 0, 0, g};
     inside(
-        g.columns, [&](int i) { return grid_->flatPoint(i, 0).x; }, cut.minX(), cut.maxX(), b.firstColumn,
+        g.columns, [this](int i) { return columnLine(i); }, cut.minX(), cut.maxX(), b.firstColumn,
         b.lastColumn);
     inside(
-        g.rows, [&](int j) { return grid_->flatPoint(0, j).y; }, cut.minY(), cut.maxY(), b.firstRow,
-        b.lastRow);
+        g.rows, [this](int j) { return rowLine(j); }, cut.minY(), cut.maxY(), b.firstRow, b.lastRow);
     return b.empty() ? TileBlock{0, 0, 0, 0, g} : b;
 }
 
@@ -160,11 +167,10 @@ GridNode::TileBlock GridNode::tilesMeeting(const Rect& cut) const {
     };
     TileBlock b{0, 0, 0, 0, g};
     meeting(
-        g.columns, [&](int i) { return grid_->flatPoint(i, 0).x; }, cut.minX(), cut.maxX(), b.firstColumn,
+        g.columns, [this](int i) { return columnLine(i); }, cut.minX(), cut.maxX(), b.firstColumn,
         b.lastColumn);
     meeting(
-        g.rows, [&](int j) { return grid_->flatPoint(0, j).y; }, cut.minY(), cut.maxY(), b.firstRow,
-        b.lastRow);
+        g.rows, [this](int j) { return rowLine(j); }, cut.minY(), cut.maxY(), b.firstRow, b.lastRow);
     return b;
 }
 
