@@ -2,7 +2,6 @@
 
 #include "engine/core/Node.h"
 
-#include <algorithm>
 #include <cmath>
 
 // Actions that change their node: where it is, how it turns, its size, opacity and visibility.
