@@ -16,7 +16,8 @@ Affine placement(float x, float y, float degrees, float sx, float sy) {
     float c = std::cos(rad), s = std::sin(rad);
     return {c * sx, s * sx, -s * sy, c * sy, x, y};
 }
-// The value of a timeline at `time`: linear between the keys around it, the nearest key outside.
+
+// The index of the last key at or before `time`; 0 when all come after it.
 template <class Key>
 size_t keyBefore(const std::vector<Key>& keys, float time) {
     auto after =
@@ -24,6 +25,7 @@ size_t keyBefore(const std::vector<Key>& keys, float time) {
     return after == keys.begin() ? 0 : static_cast<size_t>(after - keys.begin()) - 1;
 }
 
+// The value of a timeline at `time`: linear between the keys around it, the nearest key outside.
 std::pair<float, float> sample(const BoneTimeline& timeline, float time) {
     const auto& keys = timeline.keys;
     size_t i = keyBefore(keys, time);
