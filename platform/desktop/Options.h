@@ -7,6 +7,8 @@
 
 namespace platform {
 
+// The program's name, as its messages and its data folder spell it.
+constexpr const char* kProgramName = "donut-kitchen";
 // The longest side of a device: larger than any phone or tablet, small enough that
 // width * height * 4 stays far from overflow.
 constexpr int kMaxSide = 8192;

@@ -5,6 +5,7 @@
 #include "engine/system/Log.h"
 #include "game/promo/Feeds.h"
 #include "platform/desktop/Drivers.h"
+#include "platform/desktop/Options.h"
 #include "platform/desktop/StartChecks.h"
 
 #include <stdlib.h>
@@ -18,7 +19,6 @@ namespace platform {
 
 namespace {
 constexpr const char* kTag = "replay";
-constexpr const char* kProgram = "donut-kitchen";
 constexpr const char* kSettingsFile = "settings.db";
 // Five posters this size still fit a recording; a real one is a few hundred kilobytes.
 constexpr uintmax_t kMaxRecordedFileBytes = uintmax_t{8} << 20;
@@ -58,7 +58,7 @@ bool isPosterFile(const std::string& name) {
 std::optional<Recording> loadRecording(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "donut-kitchen: cannot read the recording %s\n", path.c_str());
+        std::fprintf(stderr, "%s: cannot read the recording %s\n", kProgramName, path.c_str());
         return std::nullopt;
     }
     // Read in pieces up to one byte past the limit, which is enough to refuse it: a huge file (or
@@ -73,7 +73,7 @@ std::optional<Recording> loadRecording(const std::string& path) {
     }
     RecordingResult parsed = parseRecording(text, path);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "donut-kitchen: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, parsed.error.c_str());
         return std::nullopt;
     }
     return std::move(parsed.recording);
@@ -149,7 +149,7 @@ int endRecordAndReplay(const DesktopOptions& o, RunInput& input, const ReplayDri
     if (input.recorder) {
         input.recorder->finish();
         if (input.recorder->failed()) {
-            std::fprintf(stderr, "%s: the recording %s could not be written to its end\n", kProgram,
+            std::fprintf(stderr, "%s: the recording %s could not be written to its end\n", kProgramName,
                          o.recordFile.c_str());
             status = 1;
         }
@@ -173,7 +173,7 @@ int readInput(DesktopOptions& o, RunInput& input) {
         return 2;
     takeFromRecording(input.recording->header, o);
     if (std::string problem = replayFolderProblem(o); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, problem.c_str());
         return 1;
     }
     return 0;
@@ -187,7 +187,7 @@ bool startRecordAndReplay(const DesktopOptions& o, RunInput& input) {
     std::string error;
     input.recorder = Recorder::create(o.recordFile, headerFor(o, *o.seed), error);
     if (!input.recorder)
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
     return input.recorder != nullptr;
 }
 

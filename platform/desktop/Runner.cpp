@@ -23,6 +23,7 @@
 #include "platform/desktop/FolderLock.h"
 #include "platform/desktop/FrameDriver.h"
 #include "platform/desktop/InputScript.h"
+#include "platform/desktop/Options.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/desktop/ReplaySetup.h"
 #include "platform/desktop/SdlWindow.h"
@@ -51,7 +52,6 @@ constexpr const char* kTag = "desktop";
 constexpr const char* kTitle = "Donut Kitchen";
 // The window's title says so while its mouse is ignored.
 constexpr const char* kReplayTitle = "Donut Kitchen - replaying (the mouse is ignored)";
-constexpr const char* kAppFolder = "donut-kitchen";
 constexpr const char* kIcon = "donut-kitchen-icon.png";
 constexpr double kHeadlessStep = 1.0 / 60;
 // The title screen asks for the connection as it is built; it gets the first check's answer
@@ -175,7 +175,7 @@ bool openSurface(const DesktopOptions& o, std::unique_ptr<HeadlessGl>& gl, SdlWi
     if (o.headless) {
         gl = HeadlessGl::create(o.width, o.height);
         if (!gl) {
-            std::fprintf(stderr, "%s: no offscreen GL (EGL surfaceless)\n", kAppFolder);
+            std::fprintf(stderr, "%s: no offscreen GL (EGL surfaceless)\n", kProgramName);
             return false;
         }
         gl->makeCurrent();
@@ -187,7 +187,7 @@ bool openSurface(const DesktopOptions& o, std::unique_ptr<HeadlessGl>& gl, SdlWi
     const char* title = o.replayFile.empty() ? kTitle : kReplayTitle;
     auto made = SdlWindow::create(title, o.width, o.height, o.zoom, AppDelegate::surfaceAttributes(), error);
     if (!made) {
-        std::fprintf(stderr, "%s: %s; play with --headless, or where there is a display\n", kAppFolder,
+        std::fprintf(stderr, "%s: %s; play with --headless, or where there is a display\n", kProgramName,
                      error.c_str());
         return false;
     }
@@ -275,7 +275,7 @@ int runDesktop(const DesktopOptions& options) {
         return status;
 
     if (!o.logFile.empty() && !engine::setLogFile(o.logFile)) {
-        std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", kAppFolder, o.logFile.c_str(),
+        std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", kProgramName, o.logFile.c_str(),
                      std::strerror(errno));
         return 1;
     }
@@ -287,21 +287,21 @@ int runDesktop(const DesktopOptions& options) {
 
     auto& files = engine::Files::get();
     const std::string dataFolder =
-        o.dataDir.empty() ? engine::Files::defaultWritableFolder(kAppFolder) : o.dataDir;
+        o.dataDir.empty() ? engine::Files::defaultWritableFolder(kProgramName) : o.dataDir;
     if (std::string problem = dataFolderProblem(dataFolder); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, problem.c_str());
         return 1;
     }
     files.setWritablePath(dataFolder);
     std::string lockError;
     const std::optional<FolderLock> folderLock = FolderLock::acquire(files.writablePath(), lockError);
     if (!folderLock) {
-        std::fprintf(stderr, "donut-kitchen: %s\n", lockError.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, lockError.c_str());
         return 1;
     }
     std::string pack = findAssetPack(o.assetsDir);
     if (std::string problem = packProblem(pack); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", kAppFolder, problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, problem.c_str());
         return 1;
     }
     files.addSearchPath(pack);

@@ -1,6 +1,7 @@
 #include "platform/desktop/StartChecks.h"
 
 #include "engine/storage/Files.h"
+#include "platform/desktop/Options.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -88,7 +89,7 @@ std::string dataFolderProblem(const std::string& folder) {
 std::optional<InputScript> loadScript(const std::string& path) {
     auto text = engine::Files::get().readText(path);
     if (!text) {
-        std::fprintf(stderr, "%s: cannot read the script %s\n", "donut-kitchen", path.c_str());
+        std::fprintf(stderr, "%s: cannot read the script %s\n", kProgramName, path.c_str());
         return std::nullopt;
     }
     InputScript script = parseInputScript(*text);
