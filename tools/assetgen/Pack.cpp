@@ -5,6 +5,7 @@
 #include "tools/assetgen/Painter.h"
 #include "tools/assetgen/Speech.h"
 #include "tools/assetgen/Synth.h"
+#include "tools/assetgen/WriteFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,12 +30,6 @@ bool readText(const fs::path& path, std::string& text) {
     s << in.rdbuf();
     text = s.str();
     return true;
-}
-
-bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 bool needsSpeech(const std::vector<SoundRecipe>& sounds) {

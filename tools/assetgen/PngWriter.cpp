@@ -1,9 +1,10 @@
 #include "tools/assetgen/PngWriter.h"
 
+#include "tools/assetgen/WriteFile.h"
+
 #include <png.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -56,14 +57,6 @@ bool paletteOf(const std::vector<uint8_t>& rgba, Palette& palette) {
         palette.indices.push_back(it->second);
     }
     return true;
-}
-
-bool writeBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 std::vector<uint8_t> paletted(const png_image& header, const Palette& palette) {
@@ -142,7 +135,7 @@ std::string writePng(cairo_surface_t* surface, const std::string& path) {
         if (!faster.empty() && decode(faster, check, again) && again == rgba)
             drawn = std::move(faster);
     }
-    return writeBytes(drawn, path) ? "" : "cannot write " + path;
+    return writeBytes(path, drawn) ? "" : "cannot write " + path;
 }
 
 } // namespace assetgen
