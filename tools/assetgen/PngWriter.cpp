@@ -83,14 +83,15 @@ void appendWritten(png_structp png, png_bytep data, size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-// Rows of RGBA (RGB when `opaque`) into PNG bytes, none of them filtered; empty on a failure.
-std::vector<uint8_t> encodeUnfiltered(const png_image& header, const std::vector<uint8_t>& rgba, bool opaque,
-                                      std::vector<uint8_t>& bytes) {
+// Rows of RGBA (RGB when `opaque`) into PNG bytes, none of them filtered; false on a failure.
+// The buffer is the caller's: a local grown after setjmp is indeterminate after libpng's longjmp.
+bool encodeUnfiltered(const png_image& header, const std::vector<uint8_t>& rgba, bool opaque,
+                      std::vector<uint8_t>& bytes) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return {};
+        return false;
     }
     png_set_write_fn(png, &bytes, appendWritten, nullptr);
     png_set_IHDR(png, info, header.width, header.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
@@ -103,7 +104,7 @@ std::vector<uint8_t> encodeUnfiltered(const png_image& header, const std::vector
         png_write_row(png, rgba.data() + static_cast<size_t>(y) * header.width * kChannels);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return std::move(bytes);
+    return true;
 }
 
 // Flat pictures compress as well without row filters, and undoing the filters is about half of
@@ -113,7 +114,9 @@ std::vector<uint8_t> unfiltered(const png_image& header, const std::vector<uint8
     for (size_t i = kChannels - 1; i < rgba.size() && opaque; i += kChannels)
         opaque = rgba[i] == 255;
     std::vector<uint8_t> bytes;
-    return encodeUnfiltered(header, rgba, opaque, bytes);
+    if (!encodeUnfiltered(header, rgba, opaque, bytes))
+        return {};
+    return bytes;
 }
 
 } // namespace
