@@ -137,8 +137,6 @@ void Donut_Level4::renderLayer(Sprite* layer, const char* picture, int number) {
     choiceApplied = true;
     if (!revealTexture)
         return;
-    revealTexture->setVisible(true);
-    revealTexture->clear({0, 0, 0, 1});
     layer->setVisible(false);
     GeneratingRenderTexture();
     layer->setVisible(true);
