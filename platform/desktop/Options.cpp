@@ -47,7 +47,7 @@ const std::vector<Option>& optionTable() {
          "stays the device size",
          [](DesktopOptions& o, const std::string& v) {
              double zoom = 0;
-             if (!parseNumber(v, zoom) || !(zoom >= kMinZoom && zoom <= kMaxZoom))
+             if (!parseNumber(v, zoom) || !zoomAllowed(zoom))
                  return false;
              o.zoom = zoom;
              return true;

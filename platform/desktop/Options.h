@@ -14,6 +14,10 @@ constexpr const char* kProgramName = "donut-kitchen";
 constexpr int kMaxSide = 8192;
 // The window zoom's range: from a tablet shown small to a small screen shown large.
 constexpr double kMinZoom = 0.1, kMaxZoom = 4;
+// Whether a zoom lies in that range; NaN does not.
+constexpr bool zoomAllowed(double zoom) {
+    return zoom >= kMinZoom && zoom <= kMaxZoom;
+}
 
 // What the command line of the desktop program asks for.
 struct DesktopOptions {

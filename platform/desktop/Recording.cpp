@@ -52,7 +52,9 @@ const Row* findRow(const Row (&rows)[N], Pred pred) {
 
 // The shortest text that reads back as the very same double.
 std::string zoomText(double zoom) {
-    char out[32];
+    // A double's shortest form takes at most 24 characters ("-2.2250738585072014e-308").
+    constexpr size_t kZoomTextChars = 32;
+    char out[kZoomTextChars];
     const auto [end, ec] = std::to_chars(out, out + sizeof out, zoom);
     return {out, ec == std::errc() ? end : out};
 }
@@ -205,7 +207,7 @@ bool Parser::zoom(int n, const std::vector<std::string_view>& w) {
     if (h.zoom || !h.settings.empty() || !h.files.empty() || !result_.recording.lines.empty())
         return fail(n, "a zoom goes once, right after the line \"debug\"");
     double z = 0;
-    if (w.size() != 2 || !number(w[1], z) || !(z >= kMinZoom && z <= kMaxZoom))
+    if (w.size() != 2 || !number(w[1], z) || !zoomAllowed(z))
         return fail(n, "expected \"zoom Z\" with Z from " + zoomText(kMinZoom) + " to " + zoomText(kMaxZoom));
     h.zoom = z;
     return true;
